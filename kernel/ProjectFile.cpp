@@ -1,0 +1,242 @@
+#include "kernel/ProjectFile.h"
+
+#include "common/My_XML.h"
+#include "common/Struct.h"
+#include "common/abi/BlockRecord.h"
+#include "common/abi/ConnectionRecord.h"
+#include "common/abi/SheetRecord.h"
+#include "kernel/ChannelBase.h"
+#include "kernel/DeviceFile.h"
+#include "kernel/KernelLog.h"
+#include "kernel/KernelState.h"
+#include "platform/Cp1251.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace zo::kernel {
+
+const std::string& ProjectDescriptionName() { return ZO_RU("Проект"); }
+const std::string& SheetDescriptionName() { return ZO_RU("Схема"); }
+const std::string& BlockDescriptionName() { return ZO_RU("Блок"); }
+const std::string& LinkDescriptionName() { return ZO_RU("Соединение"); }
+const std::string& StoredLinkDescriptionName() { return ZO_RU("Соединение_сохран"); }
+const std::string& DisplayDescriptionName() { return ZO_RU("Отобр."); }
+
+std::string StructDescriptionPath(const std::string& name) {
+    return State().structFolder + "\\Struct.xml/STRUCT/" + name;
+}
+
+TStruct* StructDescription(const std::string& name) {
+    return State().structCache->GetStruct(StructDescriptionPath(name).c_str());
+}
+
+int32_t CheckStructure(TArhivStruc* cache, const char* path, int32_t size) {
+    if (!cache) return -1;
+    const std::string text = path ? path : "";
+    TStruct* description = cache->GetStruct(text.c_str());
+    if (!description) {
+        Log(ZO_RU("Структура  ") + Q + text + Q + ZO_RU(" не найдена"), 5);
+        return -2;
+    }
+    if (description->GetSize() != size) {
+        Log(ZO_RU("Не соответствие размера структуры ") + Q + text + Q, 5);
+        return -3;
+    }
+    return 0;
+}
+
+int CheckProjectDescriptions() {
+    struct Check {
+        const std::string& name;
+        int32_t size;
+    };
+    // The stored connection record is read into and written from a
+    // 15-byte record as well, so its size is checked with the others.
+    const Check checks[] = {
+        {ProjectDescriptionName(), int32_t(sizeof(TProjectRecord))},
+        {SheetDescriptionName(), kSheetStoredSize},
+        {BlockDescriptionName(), kBlockStoredSize},
+        {LinkDescriptionName(), int32_t(sizeof(TConnectionRecord))},
+        {StoredLinkDescriptionName(), int32_t(sizeof(TConnectionRecord))},
+    };
+    for (const Check& c : checks) {
+        const int r = CheckStructure(State().structCache, StructDescriptionPath(c.name).c_str(), c.size);
+        if (r != 0) return r;
+    }
+    return 0;
+}
+
+std::string PathRelativeToProgram(const std::string& path, const std::string& programFolder) {
+    std::string folder = programFolder;
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    // Below the folder only when the folder is followed by a separator:
+    // "...\Conf2\x.xml" does not lie below "...\Conf".
+    if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return path;
+    const char separator = path[folder.size()];
+    if (separator != '\\' && separator != '/') return path;
+
+    // The file part's folders are joined with "\" so the stored path reads the
+    // same on every system; the element part after the file stays as it is.
+    const platform::FileAndRest parts = platform::splitFileAndElements(path);
+    const bool fileKnown = parts.file.size() > folder.size() && parts.file.compare(0, folder.size(), folder) == 0 &&
+                           platform::fileExists(parts.file);
+    std::string file = fileKnown ? parts.file.substr(folder.size()) : path.substr(folder.size());
+    if (fileKnown) std::replace(file.begin(), file.end(), '/', '\\');
+    file[0] = '\\';
+    return fileKnown && !parts.rest.empty() ? file + "/" + parts.rest : file;
+}
+
+namespace {
+
+void copyText(char* destination, size_t size, const std::string& text) {
+    std::memset(destination, 0, size);
+    std::strncpy(destination, text.c_str(), size - 1);
+}
+
+}  // namespace
+
+TProjectRecord ProjectRecordFromState() {
+    const KernelState& s = State();
+    TProjectRecord r{};
+    std::memcpy(r.Name, s.projectName, sizeof r.Name);
+    std::memcpy(r.DeviceFile, s.deviceFileName, sizeof r.DeviceFile);
+    std::memcpy(r.Program, s.deviceProgram, sizeof r.Program);
+    r.Name[sizeof r.Name - 1] = r.DeviceFile[sizeof r.DeviceFile - 1] = r.Program[sizeof r.Program - 1] = 0;
+    r.ConfigFileType = s.configFileType;
+    return r;
+}
+
+void ProjectRecordToState(const TProjectRecord& record) {
+    KernelState& s = State();
+    TProjectRecord r = record;
+    r.Name[sizeof r.Name - 1] = r.DeviceFile[sizeof r.DeviceFile - 1] = r.Program[sizeof r.Program - 1] = 0;
+    copyText(s.projectName, sizeof s.projectName, r.Name);
+    copyText(s.deviceFileName, sizeof s.deviceFileName, r.DeviceFile);
+    copyText(s.deviceProgram, sizeof s.deviceProgram, r.Program);
+    s.configFileType = r.ConfigFileType;
+}
+
+namespace {
+
+// The project file's name without folder and extension.
+std::string projectNameOf(const std::string& path) {
+    std::string name = platform::fileNameOf(path);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+// The descriptions the writer uses, loaded once per save.
+struct Writers {
+    TStruct* sheet = nullptr;
+    TStruct* block = nullptr;
+    TStruct* link = nullptr;
+    TStruct* display = nullptr;
+};
+
+// Adds a child under the current element and makes it current.
+bool addChild(TZo_XML& xml, const std::string& name) { return xml.AddChild(name) == 0; }
+
+// A record written as attributes of a new child element; back at the parent after.
+bool writeChild(TZo_XML& xml, const std::string& name, const TStruct* description, const void* record) {
+    if (!addChild(xml, name)) return false;
+    if (description && record) description->WriteValuesToElement(record, &xml);
+    return xml.GoParent() == 0;
+}
+
+bool writeBlock(TZo_XML& xml, const Writers& w, TBlockRecord& block) {
+    const std::string relative = PathRelativeToProgram(block.DescriptionPath, State().programFolder);
+    copyText(block.DescriptionPath, sizeof block.DescriptionPath, relative);
+    if (!addChild(xml, BlockDescriptionName())) return false;
+    w.block->WriteValuesToElement(&block, &xml);
+
+    const TStructInstance display = block.Display;
+    const TStruct* displayDescription = display.Struct ? static_cast<const TStruct*>(display.Struct) : w.display;
+    if (!writeChild(xml, ZO_RU("Парам."), displayDescription, display.Data)) return false;
+
+    // The block's own description lays out its data; the cache is asked only
+    // for a block that has none.
+    const TStructInstance data = block.Block;
+    const TStruct* dataDescription =
+        data.Struct ? static_cast<const TStruct*>(data.Struct) : State().structCache->GetStruct(block.DescriptionPath);
+    if (!writeChild(xml, ZO_RU("Данные"), dataDescription, data.Data)) return false;
+    return xml.GoParent() == 0;
+}
+
+bool writeSheet(TZo_XML& xml, const Writers& w, TSheetRecord* sheet) {
+    if (!addChild(xml, SheetDescriptionName())) return false;
+    w.sheet->WriteValuesToElement(sheet, &xml);
+    if (TMenObj* blocks = sheet->Blocks) {
+        for (uint16_t i = 0; i < blocks->Count; ++i)
+            if (!writeBlock(xml, w, *static_cast<TBlockRecord*>(blocks->GetItem(i)))) return false;
+    }
+    if (TMenObj* links = sheet->Links) {
+        for (uint16_t i = 0; i < links->Count; ++i)
+            if (!writeChild(xml, LinkDescriptionName(), w.link, links->GetItem(i))) return false;
+    }
+    return xml.GoParent() == 0;
+}
+
+void storeWindowStates() {
+    TMenObj& sheets = State().sheets;
+    for (uint16_t i = 0; i < sheets.Count; ++i) {
+        // 0: the sheet's window exists and wrote its placement back.
+        auto* sheet = static_cast<TSheetRecord*>(sheets.GetItem(i));
+        auto store = Options().StoreSchemeWindowState;
+        sheet->WindowOpen = store && store(sheet->Name) == 0 ? 1 : 0;
+    }
+}
+
+int saveProject(const std::string& path) {
+    KernelState& s = State();
+    if (CheckProjectDescriptions() != 0) return -1;
+    copyText(s.projectPath, sizeof s.projectPath, path);
+    storeWindowStates();
+
+    TZo_XML xml;
+    if (xml.NewDocument("Orvanta_config") != 0) return -2;
+    copyText(s.projectName, sizeof s.projectName, projectNameOf(path));
+    xml.GoRoot();
+
+    TStruct* project = StructDescription(ProjectDescriptionName());
+    if (!project) return -2;
+    const TProjectRecord record = ProjectRecordFromState();
+    if (!writeChild(xml, ProjectDescriptionName(), project, &record)) return -2;
+
+    TStruct* header = HeaderDescription();
+    if (!header || !s.headerRecord) return -2;
+    if (!writeChild(xml, ZO_RU("Заголовок"), header, s.headerRecord)) return -2;
+
+    Writers w;
+    w.sheet = StructDescription(SheetDescriptionName());
+    w.block = StructDescription(BlockDescriptionName());
+    w.link = StructDescription(StoredLinkDescriptionName());
+    w.display = StructDescription(DisplayDescriptionName());
+    if (!w.sheet || !w.block || !w.link) return -2;
+    for (uint16_t i = 0; i < s.sheets.Count; ++i)
+        if (!writeSheet(xml, w, static_cast<TSheetRecord*>(s.sheets.GetItem(i)))) return -2;
+
+    if (xml.SaveFile(path) != 0) {
+        Log(ZO_RU("Ошибка записи файла проекта ") + Q + path + Q, 5);
+        return -3;
+    }
+    if (s.configFileType == 1) UpdateChannelBase(path);
+    Log(ZO_RU("Проект ") + Q + path + Q + ZO_RU(" сохранен."), 1);
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace zo::kernel
+
+extern "C" int32_t SaveProject(const char* path) {
+    try {
+        return zo::kernel::saveProject(path ? path : "");
+    } catch (const std::bad_alloc&) {
+        zo::kernel::Log(ZO_RU("Ошибка записи файла проекта ") + zo::kernel::Q + (path ? path : "") + zo::kernel::Q, 5);
+        return -2;
+    }
+}
