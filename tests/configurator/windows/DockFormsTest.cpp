@@ -1,0 +1,289 @@
+// Floating dock forms, their registry and the dock sites of a main window.
+#include "configurator/windows/CustomDockForm.h"
+#include "configurator/windows/DockTreeCep.h"
+#include "configurator/windows/FloatTreeCep.h"
+#include "configurator/windows/FrameSite.h"
+#include "configurator/windows/MemoryStream.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace zo::configurator {
+namespace {
+
+TEST(DockGeometry, CaptionAndCloseCross) {
+    const TCaptionGeometry g = CaptionGeometry(200, 150, 194, 120, 16, true);
+    EXPECT_EQ(g.Caption, (TEdges{3, 3, 197, 26}));
+    EXPECT_EQ(g.Close, (TEdges{179, 3, 195, 26}));
+    EXPECT_TRUE(g.HasClose);
+    // The cross never starts left of the caption.
+    EXPECT_EQ(CaptionGeometry(20, 40, 14, 20, 30, true).Close.Left, 3);
+    const TCaptionGeometry none = CaptionGeometry(200, 150, 194, 120, 16, false);
+    EXPECT_EQ(none.Caption, (TEdges{-1, -1, -1, -1}));
+    EXPECT_FALSE(none.HasClose);
+}
+
+TEST(DockGeometry, RestoredFormsStayAtLeastHalfOnTheScreen) {
+    struct Case {
+        TEdges in, out;
+    } cases[] = {
+        {{-1000, 10, -600, 210}, {-200, 10, 200, 210}},
+        {{10, -900, 210, -700}, {10, -100, 210, 100}},
+        {{1500, 10, 1900, 210}, {824, 10, 1224, 210}},
+        {{10, 1000, 210, 1200}, {10, 668, 210, 868}},
+        {{100, 100, 500, 300}, {100, 100, 500, 300}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeepOnScreen(c.in, 1024, 768), c.out);
+}
+
+TEST(DockGeometry, GrabberPartsAndColours) {
+    const TGrabberGeometry top = GrabberGeometry({0, 0, 100, 12}, false);
+    EXPECT_EQ(top.Bar, (TEdges{1, 0, 86, 11}));
+    EXPECT_EQ(top.Close, (TEdges{88, 0, 99, 11}));
+    EXPECT_EQ(top.Caption, (TEdges{4, -1, 83, 11}));
+    const TGrabberGeometry left = GrabberGeometry({0, 0, 12, 100}, true);
+    EXPECT_EQ(left.Bar, (TEdges{0, 14, 11, 99}));
+    EXPECT_EQ(left.Close, (TEdges{0, 1, 11, 12}));
+    EXPECT_EQ(left.Caption, (TEdges{-3, 15, 10, 95}));
+    EXPECT_EQ(ColourPercent(QColor(200, 100, 0), 120), QColor(240, 120, 0));
+    EXPECT_EQ(ColourPercent(QColor(250, 1, 100), 120), QColor(255, 1, 120));
+    EXPECT_EQ(ColourPercent(QColor(200, 100, 10), 40), QColor(80, 40, 4));
+}
+
+TEST(DockGeometry, GradientBoxFillsCutsCornersAndOutlines) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        GradientBox(p, {0, 0, 20, 10}, 2, false, kOutlineAveraged, QColor(0, 0, 240), QColor(0, 0, 60));
+    }
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));       // the cut corner
+    EXPECT_EQ(image.pixelColor(5, 0), QColor(0, 0, 100));        // (240 + 60) div 3
+    EXPECT_GT(image.pixelColor(5, 1).blue(), image.pixelColor(5, 8).blue());  // top to bottom
+    EXPECT_NEAR(image.pixelColor(5, 1).blue(), 240, 25);
+    QImage plain(10, 10, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    {
+        QPainter p(&plain);
+        GradientBox(p, {0, 0, 10, 10}, 2, true, kOutlineNone, QColor(10, 20, 30), QColor(10, 20, 30));
+    }
+    EXPECT_EQ(plain.pixelColor(5, 0), QColor(Qt::white));
+    EXPECT_EQ(plain.pixelColor(5, 5), QColor(10, 20, 30));
+}
+
+// A main window with named panels, as the program holds its side panels.
+struct Window {
+    QMainWindow main;
+    TFrameSite* left;
+    TFrameSite* right;
+    Window() {
+        main.setObjectName("MainForm");
+        main.setCentralWidget(new QTextEdit);
+        main.resize(900, 600);
+        left = new TFrameSite(&main, Qt::LeftDockWidgetArea, QSize(240, 400), "FrameSiteLeft");
+        right = new TFrameSite(&main, Qt::RightDockWidgetArea, QSize(260, 400), "FrameSiteRight");
+        left->SetFloatFormKind(1);
+        right->SetFloatFormKind(1);
+    }
+    TCustomDockFormCep* panel(const char* name, const QString& text) {
+        auto* form = new TCustomDockFormCep(&main);
+        form->setObjectName(name);
+        auto* client = new QLabel(text);
+        client->setObjectName(QString(name) + "Client");
+        client->setWindowTitle(text);
+        form->AddDockClient(client);
+        return form;
+    }
+    void show() {
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+};
+
+TEST(DockForms, CaptionIsTheClientsTextUpToALineBreak) {
+    Window w;
+    TCustomDockFormCep* p = w.panel("Inspector", QString::fromUtf8("Свойства\r\nблока"));
+    EXPECT_EQ(p->windowTitle(), QString::fromUtf8("Свойства"));
+}
+
+TEST(DockForms, KeysTellOwnersApart) {
+    QWidget a, b;
+    a.setObjectName("MainA");
+    b.setObjectName("MainB");
+    QLabel x(&a), y(&b);
+    x.setObjectName("Panel");
+    y.setObjectName("Panel");
+    EXPECT_NE(ControlKey(&x), ControlKey(&y));
+    EXPECT_EQ(ControlKey(&x), ".MAINA.PANEL;QAPPLICATION.QWIDGET.QLABEL");
+    QLabel unnamed;
+    EXPECT_EQ(ControlKey(&unnamed), "");
+}
+
+TEST(DockForms, WantedVisibilityIsAppliedByTheOneShotTimer) {
+    Window w;
+    TCustomDockFormCep* p = w.panel("Library", "Library");
+    w.left->Dock(p);
+    w.show();
+    ASSERT_TRUE(p->isVisible());
+    EXPECT_EQ(p->WantedVisible, 1);
+    p->SetWantedVisible(0);
+    EXPECT_TRUE(p->isVisible());  // not yet
+    QTest::qWait(250);
+    EXPECT_FALSE(p->isVisible());
+    p->SetWantedVisible(1);
+    QTest::qWait(250);
+    EXPECT_TRUE(p->isVisible());
+}
+
+TEST(DockForms, FloatingPanelIsRecordedAndRestoredOnTheScreen) {
+    Window w;
+    TCustomDockFormCep* p = w.panel("Tree", "Tree");
+    w.left->Dock(p);
+    w.show();
+    p->setFloating(true);
+    Window::settle();
+    ASSERT_NE(p->CaptionBar(), nullptr);
+    EXPECT_EQ(p->titleBarWidget(), p->CaptionBar());
+    TFloatTreeCep& reg = TFloatTreeCep::Instance();
+    TFloatRecord rec;
+    ASSERT_TRUE(reg.Find(p->widget(), &rec));
+    EXPECT_EQ(rec.Visible, 1);
+    reg.Store(ControlKey(p->widget()), {24, -1000, 50, -600, 350, 1});
+    ASSERT_TRUE(reg.Restore(p));
+    EXPECT_EQ(p->Bounds().Left, -200);
+
+    // The registry's stream holds the record.
+    TZoMemoryStream ms;
+    ASSERT_TRUE(reg.SaveToStream(ms.stream()));
+    TFloatTreeCep::Release();
+    ms.seek(0);
+    ASSERT_TRUE(TFloatTreeCep::Instance().LoadFromStream(ms.stream()).ok);
+    EXPECT_TRUE(TFloatTreeCep::Instance().Find(p->widget(), nullptr));
+    TFloatTreeCep::Release();
+}
+
+TEST(DockForms, TheCloseCrossClosesTheFloatingForm) {
+    Window w;
+    TCustomDockFormCep* p = w.panel("Log", "Log");
+    w.left->Dock(p);
+    w.show();
+    p->setFloating(true);
+    p->resize(300, 200);
+    Window::settle();
+    TDockCaptionCep* bar = p->CaptionBar();
+    ASSERT_NE(bar, nullptr);
+    const TEdges close = bar->CloseBox();
+    const QPoint at((close.Left + close.Right) / 2, (close.Top + close.Bottom) / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    EXPECT_EQ(bar->ClosePressed, 1);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+    Window::settle();
+    EXPECT_FALSE(p->isVisible());
+    TFloatTreeCep::Release();
+}
+
+TEST(FrameSite, FloatingTheOnlyPanelCollapsesAndADropReopensAtTheSavedWidth) {
+    Window w;
+    TCustomDockFormCep* p = w.panel("Library", "Library");
+    w.left->Dock(p);
+    w.show();
+    w.left->SetSize(QSize(220, 0));
+    Window::settle();
+    ASSERT_EQ(p->width(), 220);
+    EXPECT_EQ(w.left->Collapsed, 0);
+    // The docked panel shows the site's slim grabber.
+    EXPECT_NE(qobject_cast<TDockGrabberCep*>(p->titleBarWidget()), nullptr);
+
+    p->setFloating(true);
+    Window::settle();
+    EXPECT_EQ(w.left->Collapsed, 1);
+    EXPECT_EQ(w.left->SavedWidth, 220);
+    EXPECT_EQ(w.left->Size(), QSize(0, 0));
+
+    w.left->Dock(p);
+    Window::settle();
+    EXPECT_EQ(w.left->Collapsed, 0);
+    EXPECT_EQ(p->width(), 220);
+    TFloatTreeCep::Release();
+}
+
+TEST(FrameSite, ReopenedSizeIsAtMostTwoThirdsOfTheWindowAndAtLeastThirty) {
+    EXPECT_EQ(DockTargetSize(QSize(900, 600), QSize(1024, 768), 800, 100), QSize(600, 100));
+    EXPECT_EQ(DockTargetSize(QSize(900, 600), QSize(1024, 768), 10, 10), QSize(30, 30));
+    EXPECT_EQ(DockTargetSize(QSize(), QSize(1024, 768), 800, 800), QSize(256, 192));
+    const TEdges site{0, 0, 0, 400};
+    EXPECT_EQ(CollapsedDockRect(SiteAlign::Left, site, {200, 300}, {0, 0, 900, 600}, true), (TEdges{0, 0, 200, 400}));
+    EXPECT_EQ(CollapsedDockRect(SiteAlign::Right, {900, 0, 900, 400}, {200, 300}, {0, 0, 900, 600}, true),
+              (TEdges{700, 0, 900, 400}));
+    EXPECT_EQ(CollapsedDockRect(SiteAlign::Bottom, {0, 600, 900, 600}, {200, 100}, {0, 0, 900, 600}, true),
+              (TEdges{0, 500, 900, 600}));
+    // Grown round its middle, then moved back into the parent's client area.
+    EXPECT_EQ(CollapsedDockRect(SiteAlign::None, {10, 10, 10, 10}, {40, 20}, {0, 0, 900, 600}, true),
+              (TEdges{0, 0, 40, 20}));
+}
+
+TEST(FrameSite, LayoutStreamDocksNamedPanelsAndFloatsTheOthers) {
+    Window w;
+    TCustomDockFormCep* a = w.panel("SourceForm", "A");
+    TCustomDockFormCep* b = w.panel("ProjectForm", "B");
+    w.left->Dock(a);
+    w.left->Dock(b);
+    w.show();
+    w.left->SetSize(QSize(210, 0));
+    Window::settle();
+    TZoMemoryStream ms;
+    ASSERT_TRUE(w.left->SaveToStream(ms.stream()));
+
+    // The layout names both; a third panel docked now is not named and floats.
+    TCustomDockFormCep* c = w.panel("ObjInspect", "C");
+    w.left->Dock(c);
+    a->setFloating(true);
+    Window::settle();
+    ms.seek(0);
+    ASSERT_TRUE(w.left->LoadFromStream(ms.stream()).ok);
+    Window::settle();
+    EXPECT_FALSE(a->isFloating());
+    EXPECT_FALSE(b->isFloating());
+    EXPECT_TRUE(c->isFloating());
+    EXPECT_EQ(w.left->Size().width(), 210);
+
+    // A hidden panel that no longer exists is passed over.
+    TDockLayout layout = w.left->Tree().Layout();
+    layout.Hidden.push_back("Gone");
+    TZoMemoryStream second;
+    ASSERT_TRUE(WriteDockLayout(second.stream(), layout));
+    second.seek(0);
+    EXPECT_TRUE(w.left->Tree().LoadFromStream(second.stream()).ok);
+    EXPECT_EQ(w.left->ReloadDockedControl(ControlKey(b)), b);
+    EXPECT_EQ(w.left->ReloadDockedControl("projectform"), b);
+    EXPECT_EQ(w.left->ReloadDockedControl("Gone"), nullptr);
+    TFloatTreeCep::Release();
+}
+
+TEST(FrameSite, ATrailerAloneChangesOnlyTheSize) {
+    Window w;
+    TCustomDockFormCep* a = w.panel("SourceForm", "A");
+    w.left->Dock(a);
+    w.show();
+    TZoMemoryStream ms;
+    ASSERT_TRUE(WriteSiteLayout(ms.stream(), nullptr, {180, 77}));
+    ms.seek(0);
+    ASSERT_TRUE(w.left->LoadFromStream(ms.stream()).ok);
+    Window::settle();
+    EXPECT_EQ(a->width(), 180);
+    EXPECT_FALSE(a->isFloating());
+    TFloatTreeCep::Release();
+}
+
+}  // namespace
+}  // namespace zo::configurator
