@@ -1,0 +1,53 @@
+#pragma once
+// The scheme-window services of the kernel's host slots: they find, create,
+// show, rename, store and close the scheme windows among the children of the
+// main window's MDI area, through ISchemeWindow only. Other children are
+// skipped. A closed window is detached from the kernel, hidden and deleted
+// later, so a window may be closed from inside its own event handler.
+
+#include "configurator/windows/ISchemeWindow.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QMdiArea;
+
+namespace zo::configurator {
+
+class TSchemeWindowServices {
+public:
+    TSchemeWindowServices(QMdiArea& area, SchemeWindowFactory factory);
+
+    void setFactory(SchemeWindowFactory factory) { factory_ = std::move(factory); }
+
+    // The live scheme windows in child order (closed ones awaiting deletion are left out).
+    QList<ISchemeWindow*> schemeWindows() const;
+    // The scheme window of the active child, or nullptr.
+    ISchemeWindow* activeSchemeWindow() const;
+
+    int ShowSchemeWindow(const QString& caption);
+    int CloseSchemeWindow(const QString& sheetName);
+    int CloseAllSchemeWindows();
+    int StoreSchemeWindowState(const QString& sheetName);
+    int RenameSchemeWindow(const QString& oldName, const QString& newName);
+    int CreateSchemeWindow(const QString& sheetName, std::optional<QRect> rect, std::optional<QPoint> scroll,
+                           std::optional<float> scale);
+    // Every scheme window fetches its picture again (the queued repaint).
+    void RefreshAll();
+
+    // The longest scheme name a window takes.
+    static constexpr int kMaxSchemeName = 260;
+
+private:
+    ISchemeWindow* first(const QString& name) const;
+    void dispose(ISchemeWindow* window);
+
+    QMdiArea& area_;
+    SchemeWindowFactory factory_;
+};
+
+}  // namespace zo::configurator
