@@ -77,7 +77,9 @@ void showLink(TSheetRecord* sheet, TConnectionRecord* link) {
 void showSheet(TSheetRecord* sheet) {
     const std::string path = StructDescriptionPath(SheetDescriptionName());
     if (CheckStructure(State().structCache, path.c_str(), kSheetStoredSize) != 0) return;
-    if (auto f = Options().StoreSchemeWindowState) f(sheet->Name);
+    // The window writes its placement back; whether it exists is shown too.
+    const auto store = Options().StoreSchemeWindowState;
+    sheet->WindowOpen = store && store(sheet->Name) == 0 ? 1 : 0;
     const TStructInstance item{State().structCache->GetStruct(path.c_str()), sheet};
     showItems(SheetDescriptionName(), 1, &item, ZO_KERNEL_SLOT(OnSheetPropertiesChanged));
 }

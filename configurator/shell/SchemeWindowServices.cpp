@@ -1,5 +1,7 @@
 #include "configurator/shell/SchemeWindowServices.h"
 
+#include "configurator/shell/WindowMenu.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -57,10 +59,7 @@ int TSchemeWindowServices::ShowSchemeWindow(const QString& caption) {
     ISchemeWindow* window = First(caption);
     if (!window) return -1;
     window->RefreshScheme();
-    QMdiSubWindow* child = window->SubWindow();
-    child->show();
-    child->raise();
-    area_.setActiveSubWindow(child);
+    ShowChild(area_, window->SubWindow());
     return 0;
 }
 

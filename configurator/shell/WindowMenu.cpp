@@ -75,6 +75,22 @@ void WinCascade(QMdiArea& area) {
         child->raise();
     }
     bringForward(others);
+    // The window in front is the one the keys go to.
+    const QList<QMdiSubWindow*> stack = area.subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        if (!(*it)->isVisible()) continue;
+        area.setActiveSubWindow(*it);
+        break;
+    }
+}
+
+void ShowChild(QMdiArea& area, QMdiSubWindow* child) {
+    if (!child) return;
+    // A minimised window comes back as it was before (a maximised one maximised).
+    if (child->isMinimized()) child->setWindowState(child->windowState() & ~Qt::WindowMinimized);
+    child->show();
+    child->raise();
+    area.setActiveSubWindow(child);
 }
 
 void WinMinimize(QMdiArea& area) {
@@ -128,7 +144,7 @@ void TWindowMenu::WindowsClick() {
         QPointer<QMdiSubWindow> target(child);
         QMdiArea* area = &area_;
         connect(item, &QAction::triggered, this, [area, target] {
-            if (target) area->setActiveSubWindow(target);
+            if (target) ShowChild(*area, target);
         });
     }
 }

@@ -16,6 +16,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QWidget;
 
@@ -26,6 +27,8 @@ namespace zo::configurator {
 void WinHorizontal(QMdiArea& area);
 // "Каскадом схемы": window k (from 0) at 22k, 22k, two fifths of the area each way.
 void WinCascade(QMdiArea& area);
+// A child chosen by name: shown (out of the minimised state), in front and active.
+void ShowChild(QMdiArea& area, QMdiSubWindow* child);
 // "Свернуть схемы": every scheme window minimized.
 void WinMinimize(QMdiArea& area);
 

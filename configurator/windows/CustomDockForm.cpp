@@ -121,6 +121,8 @@ TEdges KeepOnScreen(TEdges r, int screenWidth, int screenHeight) {
 TCustomDockFormEx::TCustomDockFormEx(TFloatTreeCep& floatTree, QWidget* parent)
     : QDockWidget(parent), floatTree_(floatTree) {
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    // A press anywhere in a panel takes the keyboard focus from the scheme window.
+    setFocusPolicy(Qt::ClickFocus);
     connect(this, &QDockWidget::topLevelChanged, this, [this](bool) { ApplyTitleBar(); });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/UiServices.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -53,6 +54,9 @@ private:
 TInspectorImage::TInspectorImage(TObjInspect& form) : QWidget(&form), form_(form) {
     setObjectName("Image1");
     setMouseTracking(true);
+    // A press on a row takes the keyboard focus from the scheme window, so keys
+    // pressed in the inspector never edit a sheet.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TInspectorImage::paintEvent(QPaintEvent*) {
@@ -109,6 +113,7 @@ TObjInspect::TObjInspect(InspectorLink& link, uint8_t mode, QWidget* parent)
     : QWidget(parent), link_(link), mode_(mode) {
     setObjectName("ObjInspect");
     setWindowTitle(QString::fromUtf8("Свойства"));
+    setFocusPolicy(Qt::ClickFocus);  // also a press beside the rows (caption, scroll bar, buttons)
     grid_.Collapsed = &collapsed_;
     grid_.InitInspectorGrid();
     grid_.SelectedItem = -1;
@@ -368,6 +373,12 @@ QRect TObjInspect::GetEditorRect() const {
 }
 
 void TObjInspect::HideEditors() {
+    // A hidden editor would hand the focus on to the next widget in the chain,
+    // which may be any scheme window: it stays in the inspector.
+    const QWidget* focused = QApplication::focusWidget();
+    for (const QWidget* editor : {static_cast<QWidget*>(editValue_), static_cast<QWidget*>(combo_),
+                                  static_cast<QWidget*>(dialogButton_)})
+        if (focused && (focused == editor || editor->isAncestorOf(focused))) image_->setFocus(Qt::OtherFocusReason);
     editValue_->hide();
     combo_->hide();
     dialogButton_->hide();

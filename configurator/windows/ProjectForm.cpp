@@ -100,7 +100,11 @@ bool TProjectForm::Selection(std::string& sheetName, uint32_t& blockIndex) const
 void TProjectForm::TreeView1Click() {
     std::string sheet;
     uint32_t index = 0;
-    if (Selection(sheet, index)) link_.Click(sheet, index);
+    if (!Selection(sheet, index)) return;
+    link_.Click(sheet, index);
+    // The kernel brings the sheet's window forward, which takes the keyboard
+    // focus with it; the keys still belong to the tree the user clicked.
+    tree_->setFocus(Qt::OtherFocusReason);
 }
 
 void TProjectForm::TreeView1DblClick() {

@@ -301,6 +301,26 @@ TEST_F(TreeSlots, RenamedSheetReachesWindowTreeAndLog) {
     EXPECT_EQ(sheetName(0), "MAIN");
 }
 
+// The sheet's properties say whether its window is open as they are shown,
+// not as the last save found it.
+TEST_F(TreeSlots, TheSheetsPropertiesTellWhetherItsWindowIsOpen) {
+    const std::string s = addSheet();
+    const TPathProc before = kernel().StoreSchemeWindowState;
+    kernel().StoreSchemeWindowState = [](const char* name) -> int32_t {
+        return windows.count(platform::cp1251ToUtf8(name)) ? 0 : -1;
+    };
+    ASSERT_EQ(windows.count(s), 1u);
+    click(s, 200, 200);
+    ASSERT_EQ(caption, "Схема");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(static_cast<const TSheetRecord*>(items[0].Data)->WindowOpen, 1);
+    windows.erase(s);
+    click(s, 200, 200);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(static_cast<const TSheetRecord*>(items[0].Data)->WindowOpen, 0);
+    kernel().StoreSchemeWindowState = before;
+}
+
 TEST_F(TreeSlots, RefusedNamesRestoreTheOldOne) {
     addSheet();
     addSheet();

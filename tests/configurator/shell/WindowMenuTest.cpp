@@ -57,6 +57,50 @@ TEST(WindowCommands, CascadeThreeAtTwentyTwoStepsTwoFifthsOfTheViewport) {
     }
 }
 
+// The keys go to the window the user sees in front, not to one cascaded under it.
+TEST(WindowCommands, AfterCascadingTheActiveWindowIsTheOneInFront) {
+    Fixture f;
+    QMdiSubWindow* w[] = {f.addScheme("A"), f.addScheme("B"), f.addScheme("C")};
+    QMdiArea* area = f.form.MdiArea();
+    area->setActiveSubWindow(w[0]);
+    WinCascade(*area);
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(stack.size(), 3);
+    EXPECT_EQ(stack.last(), w[2]);
+    EXPECT_EQ(area->activeSubWindow(), w[2]);
+}
+
+// A sheet chosen by name after "Свернуть схемы" shows its window, by the
+// kernel's ShowSchemeWindow (the project menu and the tree) or by the window menu.
+TEST(WindowCommands, AMinimisedWindowChosenByNameIsShown) {
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "window menu" : "ShowSchemeWindow");
+        Fixture f;
+        QMdiSubWindow* a = f.addScheme("A");
+        QMdiSubWindow* b = f.addScheme("B");
+        const QRect placed = a->geometry();
+        WinMinimize(*f.form.MdiArea());
+        ASSERT_TRUE(a->isMinimized());
+        if (byMenu) {
+            QMenu* menu = MainMenu(f.form, "Windows");
+            ASSERT_NE(menu, nullptr);
+            emit menu->aboutToShow();
+            QAction* item = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == "A") item = action;
+            ASSERT_NE(item, nullptr);
+            item->trigger();
+        } else {
+            EXPECT_EQ(f.form.ShowSchemeWindow("A"), 0);
+        }
+        EXPECT_FALSE(a->isMinimized());
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_EQ(a->geometry(), placed);
+        EXPECT_EQ(f.form.MdiArea()->activeSubWindow(), a);
+        EXPECT_TRUE(b->isMinimized()) << "only the chosen one";
+    }
+}
+
 TEST(WindowCommands, CascadeWithoutSchemesStillShowsTheOtherChildren) {
     Fixture f;
     QMdiSubWindow* other = f.addOther();
