@@ -141,6 +141,8 @@ void InstallTerminateSignals() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A hang-up (the session ended, the terminal gone) ends the program as SIGTERM does.
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 bool TerminatedBySignal() { return terminatedBySignal; }
