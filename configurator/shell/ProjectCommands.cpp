@@ -201,15 +201,20 @@ void TProjectCommands::KeepUnsavedWork() {
     if (!session_.IsOpen() || !session_.Bound() || !session_.DiffersFromFile()) return;
     const std::string project = cp(session_.ShownPath());
     const QString copy = session_.SaveRecoveryCopy();
-    if (!copy.isEmpty())
+    if (!copy.isEmpty()) {
         log(ZO_RU("Программа завершена сигналом: несохраненные изменения проекта ") + kQ + project + kQ +
                 ZO_RU(" записаны в ") + kQ + cp(copy) + kQ,
             LogLevel::Warning);
-    else
+        // The work opened from an earlier copy is in the new one as well.
+        if (const QString retired = session_.RetireRestoredCopy(); !retired.isEmpty())
+            log(ZO_RU("Копия ") + kQ + cp(retired) + kQ + ZO_RU(" удалена: ее изменения записаны в ") + kQ + cp(copy) + kQ,
+                LogLevel::Information);
+    } else {
         log(ZO_RU("Программа завершена сигналом: не удалось записать несохраненные изменения проекта ") + kQ +
                 project + kQ + (session_.Folder().isEmpty() ? ZO_RU(" в ") : ZO_RU(" ни рядом с ним, ни в ")) +
                 kQ + cp(RecoveryFolder()) + kQ,
             LogLevel::Error);
+    }
 }
 
 std::optional<SessionResult> TProjectCommands::OfferRecoveredWork(const QString& projectFile) {

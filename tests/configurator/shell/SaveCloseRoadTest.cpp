@@ -5,6 +5,7 @@
 // or SIGHUP keeps unsaved work in a recovery copy of its own that the next
 // open (or, from the private folder, the next start) offers to open.
 #include "configurator/shell/MainForm.h"
+#include "configurator/shell/ProjectCommands.h"
 #include "configurator/shell/StartUp.h"
 #include "support/ProgramWindowTest.h"
 
@@ -389,6 +390,16 @@ TEST_F(SignalEnd, WorkOnAReadOnlyFileSystemGoesToThePrivateFolderAndTheNextStart
     EXPECT_EQ(form->Session().FilePath().toStdString(), file);
     EXPECT_EQ(form->Session().SheetCount(), int(sheetsIn(before)) + 1) << log();
     EXPECT_TRUE(form->Session().DiffersFromFile());
+
+    // Ended again before it is saved: the work goes into a new copy, which
+    // takes the place of the one it was opened from.
+    form->ProjectCommands().KeepUnsavedWork();
+    const std::string again = privateFolder() + "/Plant.hc.2.recovery";
+    ASSERT_TRUE(fs::is_regular_file(again)) << log();
+    EXPECT_EQ(sheetsIn(test::readBytes(again)), sheetsIn(before) + 1);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(copy + ".project"));
+    EXPECT_EQ(test::readBytes(again + ".project"), file);
 }
 
 }  // namespace
