@@ -199,7 +199,7 @@ protected:
         return std::getenv(kSharedProgramFolder);
     }
     void TearDown() override {
-        ::unsetenv(kSharedProgramFolder);
+        for (const char* name : {kSharedProgramFolder, "ZO_TEST_PLANTED", "ZO_TEST_MOUNTED"}) ::unsetenv(name);
         SaveCloseRoad::TearDown();
     }
     // Opens file, adds sheets and is ended by sig: exit code 0 when the end asked nothing.
