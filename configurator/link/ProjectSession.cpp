@@ -150,11 +150,11 @@ SessionResult TProjectSession::OpenAssigned() {
     }
     const int32_t r = record_->OpenProject ? record_->OpenProject(cp(FilePath()).c_str()) : -1;
     if (r != 0) {
-        if (!record_->OpenProject) {
-            OpenFailed(r);
-            return SessionResult::NotBound;
-        }
-        return OpenFailed(r);
+        if (record_->CloseProject) record_->CloseProject("");
+        clear();
+        emit Closed();
+        if (!record_->OpenProject) return SessionResult::NotBound;
+        return r == kOpenRootNotOne || r == kOpenNoProjectRecord ? SessionResult::NotProject : SessionResult::Refused;
     }
     KeepOpened();
     emit Opened();

@@ -262,7 +262,7 @@ void TMainForm::FormShow() {
                 openable ? projectCommands_->OfferRecoveredWork(named) : std::nullopt;
             const SessionResult opened = !openable ? SessionResult::Refused
                                          : restored ? *restored
-                                                    : session_.OpenAssigned();
+                                                    : session_.Open(named);
             ReportOpenFailure(opened, named);
             // The command line's project that does not open leaves its own application title.
             if (opened != SessionResult::Done) setWindowIconText(kFailedCommandLineTitle);

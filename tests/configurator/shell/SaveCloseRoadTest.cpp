@@ -185,6 +185,46 @@ TEST_F(SaveCloseRoad, AnotherProgramsSaveOverTheProjectFileIsNotReplacedUnasked)
     EXPECT_EQ(log().find("Сбой"), std::string::npos) << log();
 }
 
+// A copy that cannot be opened (Да to a broken copy) is reported, and the
+// project opens from its file all the same, by the open command and from the
+// command line.
+TEST_F(SaveCloseRoad, ACopyThatCannotBeOpenedLeavesTheProjectToOpenFromItsFile) {
+    const struct {
+        const char* route;
+        std::function<void()> open;
+    } routes[] = {
+        {"the open command", [this] {
+             start();
+             open(project());
+         }},
+        {"the command line", [this] {
+             createProgram();
+             form->Session().Assign(QString::fromStdString(program + "/Project"), "ExamplePLC");
+             form->show();
+             form->FormShow();
+         }},
+    };
+    const std::string copy = project() + ".recovery";
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        test::writeBytes(copy, "not a project");
+        ui.questions.clear();
+        ui.messages.clear();
+        ui.answers = {Answer::Yes};
+        route.open();
+        ASSERT_EQ(ui.questions.size(), 1u);
+        // The XML reader's own box, then the program's.
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_NE(ui.messages.back().find("Не удалось открыть копию \"" + copy + "\""), std::string::npos)
+            << ui.messages.back();
+        EXPECT_EQ(form->Session().FilePath().toStdString(), project());
+        EXPECT_GT(form->Session().SheetCount(), 0);
+        EXPECT_FALSE(form->Session().DiffersFromFile());
+        EXPECT_TRUE(fs::exists(copy));
+        form.reset();
+    }
+}
+
 // The program folder a test hands the fresh process it starts.
 constexpr char kSharedProgramFolder[] = "ZO_TEST_SHARED_PROGRAM_FOLDER";
 
@@ -400,6 +440,54 @@ TEST_F(SignalEnd, WorkOnAReadOnlyFileSystemGoesToThePrivateFolderAndTheNextStart
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(copy + ".project"));
     EXPECT_EQ(test::readBytes(again + ".project"), file);
+}
+
+// A project never saved: its work goes into the private folder, as private as
+// can be; the next start offers it, Да opens it as the same unsaved project,
+// and its first save (into the project folder) retires the copy.
+TEST_F(SignalEnd, AProjectNeverSavedIsKeptInThePrivateFolderAndComesBackUnsaved) {
+    const std::string shared = sharedProgram();
+    test::ScopedEnv state{"XDG_STATE_HOME", shared + "/state"};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            program = shared;
+            start();
+            if (form->Session().New("Fresh", "OrvantaPLC.dev") != SessionResult::Done) ::_exit(10);
+            form->UpdateActionStates();
+            form->Action("ProjectAddList")->trigger();
+            form->Action("ProjectAddList")->trigger();
+            InstallTerminateSignals();
+            ui.questions.clear();
+            ::kill(::getpid(), SIGTERM);
+            QApplication::exec();
+            form.reset();
+            ::_exit(ui.questions.empty() ? 0 : 11);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string copy = privateFolder() + "/Fresh.hc.recovery";
+    ASSERT_TRUE(fs::is_regular_file(copy)) << log();
+    EXPECT_EQ(sheetsIn(test::readBytes(copy)), 2u);
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(test::readBytes(copy + ".project"), "");
+    EXPECT_FALSE(fs::exists(shared + "/Project/Fresh.hc.recovery"));
+
+    ui.answers = {Answer::Yes};
+    start();
+    test::pumpFor(100ms);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("проекта \"Fresh\""), std::string::npos) << ui.questions[0];
+    EXPECT_NE(ui.questions[0].find(copy), std::string::npos) << ui.questions[0];
+    EXPECT_EQ(form->Session().Name(), "Fresh");
+    EXPECT_EQ(form->Session().Folder(), "");
+    EXPECT_EQ(form->Session().SheetCount(), 2);
+
+    ui.questions.clear();
+    form->Action("SaveProject")->trigger();
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(sheetsIn(test::readBytes(shared + "/Project/Fresh.hc")), 2u);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(copy + ".project"));
 }
 
 }  // namespace
