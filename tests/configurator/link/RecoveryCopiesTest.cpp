@@ -12,9 +12,11 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -30,7 +32,13 @@ namespace fs = std::filesystem;
 std::string copyText = "<project/>";
 int copiesWritten = 0;
 
+// When set, a copy is not finished before a byte can be read from it: copies
+// written by many processes are put in place together.
+int startTogether = -1;
+
 int32_t writeCopy(const char* path) {
+    char go = 0;
+    if (startTogether >= 0 && ::read(startTogether, &go, 1) != 1) return -3;
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return -3;
     const bool written = std::fwrite(copyText.data(), 1, copyText.size(), f) == copyText.size();
@@ -137,6 +145,51 @@ TEST_F(RecoveryCopies, EveryCopyOfOneProjectGetsANameOfItsOwn) {
     EXPECT_EQ(RecoveryCopiesOf(q(file())).size(), 3u);
 }
 
+// Instances ended at the same moment: each copy under a name of its own.
+TEST_F(RecoveryCopies, CopiesWrittenAtOnceByManyProcessesNeverTakeOneName) {
+    constexpr int kProcesses = 6;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    startTogether = gate[0];
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcesses; ++i) {
+        copyText = "<work of " + std::to_string(i) + "/>";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) ::_exit(WriteRecoveryCopy(&writeCopy, q(file()), "Plant").isEmpty() ? 1 : 0);
+        children.push_back(pid);
+    }
+    startTogether = -1;
+    const std::string go(kProcesses, 'g');
+    ASSERT_EQ(::write(gate[1], go.data(), go.size()), ssize_t(go.size()));
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<std::string> texts;
+    for (const TRecoveryCopy& copy : RecoveryCopiesOf(q(file()))) texts.insert(test::readBytes(copy.Path.toStdString()));
+    EXPECT_EQ(texts.size(), size_t(kProcesses));
+    EXPECT_EQ(namesIn(project()).size(), size_t(kProcesses) + 1);
+}
+
+// The work folder a run killed while writing left is removed once it is old;
+// one being written now is not.
+TEST_F(RecoveryCopies, AWorkFolderLeftByAKilledRunIsRemovedWhenOld) {
+    const std::string old = project() + "/.Plant.hc.recovery.AbC123";
+    const std::string now = project() + "/.Plant.hc.recovery.XyZ789";
+    for (const std::string& folder : {old, now}) {
+        fs::create_directory(folder);
+        test::writeBytes(folder + "/Plant.hc", "<half/>");
+    }
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    EXPECT_TRUE(RecoveryCopiesOf(q(file())).empty());
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(now + "/Plant.hc"));
+}
+
 // A copy is as private as the project: the project file's permission bits,
 // 0600 for a project never saved (which goes into the private folder).
 TEST_F(RecoveryCopies, ACopyTakesTheProjectFilesMode) {
@@ -211,6 +264,11 @@ TEST_F(RecoveryCopies, WhereNothingCanBeWrittenBesideTheProjectTheCopyGoesToTheP
         ASSERT_TRUE(RemoveRecoveryCopy(mine[0]));
         EXPECT_EQ(namesIn(folder), std::vector<std::string>{});
     }
+    // No room for it in the private folder either: nowhere, and nothing left behind.
+    test::ScopedEnv nowhere{"XDG_STATE_HOME", mounted + "/state"};
+    EXPECT_TRUE(WriteRecoveryCopy(&writeCopy, q(plant), "Plant").isEmpty());
+    EXPECT_TRUE(WriteRecoveryCopy(&writeCopy, {}, "Project1").isEmpty());
+    EXPECT_EQ(namesIn(mounted), std::vector<std::string>{"Plant.hc"});
 }
 
 // A private folder that is a link (or no folder) takes no copy.
