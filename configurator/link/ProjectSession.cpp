@@ -50,12 +50,14 @@ bool TProjectSession::BindKernel(void* application, TLogProc log) {
     LoadKernelLibrary("\\system", application, nullptr, log);
     record_ = KernelOptionsPtr;
     saveCopy_ = SaveProjectCopyPtr;
+    openCopy_ = OpenProjectCopyPtr;
     return Bound();
 }
 
 void TProjectSession::UnbindKernel(TLogProc log) {
     record_ = nullptr;
     saveCopy_ = nullptr;
+    openCopy_ = nullptr;
     UnloadKernelLibrary(log);
 }
 
@@ -106,6 +108,7 @@ void TProjectSession::clear() {
     name_.clear();
     baseline_.reset();
     stamp_ = {};
+    restored_.reset();
 }
 
 void TProjectSession::KeepOpened() {
@@ -158,6 +161,40 @@ SessionResult TProjectSession::OpenAssigned() {
     return SessionResult::Done;
 }
 
+SessionResult TProjectSession::OpenFailed(int32_t result) {
+    if (record_->CloseProject) record_->CloseProject("");
+    clear();
+    emit Closed();
+    return result == kOpenRootNotOne || result == kOpenNoProjectRecord ? SessionResult::NotProject
+                                                                        : SessionResult::Refused;
+}
+
+SessionResult TProjectSession::OpenRecovered(const TRecoveryCopy& copy) {
+    if (!record_ || !openCopy_) return SessionResult::NotBound;
+    if (!KernelCanName(copy.Path) || !KernelCanName(copy.ProjectFile)) {
+        clear();
+        emit Closed();
+        return SessionResult::Unnamable;
+    }
+    if (const int32_t r = openCopy_(cp(copy.Path).c_str(), cp(copy.ProjectFile).c_str()); r != 0)
+        return OpenFailed(r);
+    clear();
+    if (copy.ProjectFile.isEmpty()) name_ = copy.Name;
+    else SetFile(copy.ProjectFile);
+    // No text to compare with: the project holds work its file lacks until it is saved.
+    if (!folder_.isEmpty()) stamp_ = StampOf(FilePath());
+    restored_ = copy;
+    emit Opened();
+    return SessionResult::Done;
+}
+
+QString TProjectSession::RetireRestoredCopy() {
+    if (!restored_) return {};
+    const TRecoveryCopy copy = *restored_;
+    restored_.reset();
+    return RemoveRecoveryCopy(copy) ? copy.Path : QString();
+}
+
 SessionResult TProjectSession::Save(const QString& path) {
     if (!record_ || !record_->SaveProject) return SessionResult::NotBound;
     if (!KernelCanName(path)) return SessionResult::Unnamable;
@@ -186,16 +223,9 @@ bool TProjectSession::DiffersFromFile() const {
 
 bool TProjectSession::FileStillOurs() const { return folder_.isEmpty() || StillStamped(stamp_, FilePath()); }
 
-QString TProjectSession::RecoveryPath() const {
+QString TProjectSession::SaveRecoveryCopy() const {
     if (name_.isEmpty()) return {};
-    const QString folder = folder_.isEmpty() ? withSeparator(FolderPath(KernelFolder::Project)) : folder_;
-    return folder.isEmpty() ? QString() : folder + name_ + kExtension + ".recovery";
-}
-
-bool TProjectSession::SaveRecoveryCopy() const {
-    const QString path = RecoveryPath();
-    if (!saveCopy_ || path.isEmpty() || !KernelCanName(path)) return false;
-    return saveCopy_(cp(path).c_str()) == 0;
+    return WriteRecoveryCopy(saveCopy_, folder_.isEmpty() ? QString() : FilePath(), name_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -258,7 +258,11 @@ void TMainForm::FormShow() {
             const QString named = session_.FilePath();
             const bool openable = CheckOpenedFile(named);
             if (!openable) session_.Assign({}, {});
-            const SessionResult opened = openable ? session_.OpenAssigned() : SessionResult::Refused;
+            const std::optional<SessionResult> restored =
+                openable ? projectCommands_->OfferRecoveredWork(named) : std::nullopt;
+            const SessionResult opened = !openable ? SessionResult::Refused
+                                         : restored ? *restored
+                                                    : session_.Open(named);
             ReportOpenFailure(opened, named);
             // The command line's project that does not open leaves its own application title.
             if (opened != SessionResult::Done) setWindowIconText(kFailedCommandLineTitle);
@@ -270,6 +274,8 @@ void TMainForm::FormShow() {
     frame_->FrameSiteBottom->Dock(static_cast<TCustomDockFormEx*>(logDock_));
     UpdateActionStates();
     logPanel_->PanelLogFormCanResize();
+    // Work kept in the private folder is told of once the window is up, whatever project is open.
+    QMetaObject::invokeMethod(projectCommands_, &TProjectCommands::OfferPrivateCopies, Qt::QueuedConnection);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
