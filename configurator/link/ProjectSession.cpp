@@ -126,6 +126,7 @@ void TProjectSession::KeepSaved() {
 
 SessionResult TProjectSession::New(const std::string& name, const std::string& deviceFile) {
     if (!record_ || !record_->NewProject) return SessionResult::NotBound;
+    emit Closing();
     if (record_->NewProject(name.c_str(), deviceFile.c_str()) != 0) return SessionResult::Refused;
     clear();
     name_ = platform::cp1251ToQString(name);
@@ -148,6 +149,7 @@ SessionResult TProjectSession::OpenAssigned() {
         emit Closed();
         return SessionResult::Unnamable;
     }
+    emit Closing();
     const int32_t r = record_->OpenProject ? record_->OpenProject(cp(FilePath()).c_str()) : -1;
     if (r != 0) {
         if (record_->CloseProject) record_->CloseProject("");
@@ -206,12 +208,14 @@ SessionResult TProjectSession::Save(const QString& path) {
 }
 
 void TProjectSession::Close() {
+    emit Closing();
     if (record_ && record_->CloseProject) record_->CloseProject(cp(folder_ + name_ + kExtension).c_str());
     clear();
     emit Closed();
 }
 
 void TProjectSession::CloseForExit() {
+    emit Closing();
     if (record_ && record_->CloseProject) record_->CloseProject("");
 }
 

@@ -185,6 +185,10 @@ public:
     TOptionBlockSlot SaveOptionBlockSlot() const;
 
 signals:
+    // The open project's records (its header, sheets, blocks) are about to go:
+    // a close, or an open or a new project in its place. A window that shows
+    // one of them lets it go now, before the kernel frees it.
+    void Closing();
     void Opened();
     void Closed();
     // The project is kept in another file now (saved, saved as, or first saved).
