@@ -179,6 +179,12 @@ TEST_F(UploadFolder, RefusesNamesThatAreNotPlainFileNames) {
     for (const Case& c : {Case{"..\\P", "VT_win.exe", -1, "Недопустимое имя проекта \"..\\P\""},
                           Case{"a/b", "VT_win.exe", -1, "Недопустимое имя проекта \"a/b\""},
                           Case{"", "VT_win.exe", -1, "Недопустимое имя проекта \"\""},
+                          // A control character (from the project file's Name) would split the script's line.
+                          Case{"a\nb", "VT_win.exe", -1, "Недопустимое имя проекта \"a<U+000A>b\""},
+                          Case{"a\r", "VT_win.exe", -1, "Недопустимое имя проекта \"a<U+000D>\""},
+                          Case{"a\tb", "VT_win.exe", -1, "Недопустимое имя проекта \"a<U+0009>b\""},
+                          Case{"a\x7f", "VT_win.exe", -1, "Недопустимое имя проекта \"a<U+007F>\""},
+                          Case{"P", "VT\nwin.exe", -2, "Недопустимое имя программы \"VT<U+000A>win.exe\""},
                           Case{"P", "..\\..\\bin\\sh", -2, "Недопустимое имя программы \"..\\..\\bin\\sh\""},
                           Case{"P", "..", -2, "Недопустимое имя программы \"..\""}}) {
         SCOPED_TRACE(c.line);
