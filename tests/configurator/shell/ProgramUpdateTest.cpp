@@ -14,6 +14,7 @@
 #include "platform/WindowMessages.h"
 #include "support/FakeKernel.h"
 #include "support/TestSupport.h"
+#include "support/TrickleServer.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -325,6 +327,26 @@ TEST_F(Library, HttpSourceOnTheLoopbackServesCheckAndDownload) {
     ASSERT_TRUE(run(false, "Device"));
     EXPECT_EQ(ZO_FIELD(settings(), UpdateReady), 0);
     EXPECT_EQ(ZO_FIELD(settings(), ConnectError), 0);
+}
+
+// A download from a source that sends one byte a second (so the transfer
+// timeout never runs out) does not hold the program's end: unloading the
+// library, as the program's end does, cancels it at once, and nothing is left
+// staged as ready.
+TEST_F(Library, UnloadingCancelsASlowDownloadAtOnce) {
+    test::TrickleServer http(std::map<std::string, std::string>{{"/update.xml",
+                               "HTTP/1.0 200 OK\r\n\r\n<?xml version=\"1.0\"?><UPDATE><Configurator VERSION=\"2\">"
+                               "<FILE NAME=\"Configurator\"/></Configurator></UPDATE>"}});
+    TConnectSettings s = settings();
+    put(s.UpdateSource, http.Address());
+    s.AskDownload = 0;
+    ConnectOptionsPtr->SetSettings(&s);
+    ConnectOptionsPtr->StartDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.TrickledBytes() >= 1; }, 10000)) << "the download is under way";
+    const auto start = std::chrono::steady_clock::now();
+    UnloadConnectLibrary(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(fs::exists(prog("Update/Configurator/.manifest")));
 }
 
 // ---------------------------------------------------------------------------------------------
