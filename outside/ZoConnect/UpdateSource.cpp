@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 namespace zo::connect {
 
@@ -34,6 +36,21 @@ constexpr size_t kChunkBytes = 64 * 1024;
 constexpr int kCancelPollMs = 50;
 
 std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// Qt Network, once used, ties code of its own to the application (its host
+// lookup waits for its threads when the application object goes). When this
+// library is the program's only user of it, unloading the library would
+// unload Qt Network too, and the application's end would call into code no
+// longer there: it is kept loaded until the process ends.
+void keepNetworkLoaded() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<const void*>(&QNetworkAccessManager::staticMetaObject), &info) != 0 &&
+            info.dli_fname)
+            ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    });
+}
 
 }  // namespace
 
@@ -121,6 +138,7 @@ FetchResult UpdateSource::fetchFile(const std::string& relative, const FetchSink
 }
 
 FetchResult UpdateSource::fetchHttp(const std::string& relative, const FetchSink& sink) const {
+    keepNetworkLoaded();
     // Made first: it gives the thread the event dispatcher the timers need.
     QEventLoop loop;
     QNetworkAccessManager manager;

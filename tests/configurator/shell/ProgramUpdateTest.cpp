@@ -30,6 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +42,8 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+
+extern char** environ;
 
 namespace zo::configurator {
 namespace {
@@ -347,6 +352,38 @@ TEST_F(Library, UnloadingCancelsASlowDownloadAtOnce) {
     UnloadConnectLibrary(nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_FALSE(fs::exists(prog("Update/Configurator/.manifest")));
+}
+
+// The program's end while an update check trickles in, in a process of its
+// own whose only user of Qt Network is the library: the end cancels the
+// transfer, and the application object ends after the library is gone
+// without calling into what was unloaded with it.
+TEST(ConnectEnd, AProgramEndingDuringASlowCheckEndsAtOnceAndWhole) {
+    test::TrickleServer http({});
+    test::TempDir program;
+    const std::string tool = std::string(ZO_TOOLS_DIR) + "/connectend";
+    const std::string library = std::string(ZO_PROGRAM_DIR) + "/System/ZoConnect.so";
+    const std::string address = http.Address();
+    const std::string folder = program.str();
+    char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(library.c_str()),
+                    const_cast<char*>(address.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(40)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(http.TrickledBytes(), 1) << "the check was under way";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(took, std::chrono::seconds(6)) << "1.5 s of checking, then the end";
 }
 
 // ---------------------------------------------------------------------------------------------
