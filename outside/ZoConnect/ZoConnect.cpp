@@ -148,7 +148,8 @@ Outcome runJob(const Job& job) {
     if (got != FetchResult::Ok || !zo::connect::ParseUpdateList(list, &entries)) {
         out.connectError = got == FetchResult::Ok ? 0 : 1;
         out.lastError = zo::configurator::kDownloadNotReceived;
-        log("ZoConnect: no update list at \"" + job.source + "\"", kLogWarning);
+        log("ZoConnect: no update list at \"" + job.source + "\"" + notReceivedDetail(got),
+            got == FetchResult::Cancelled ? kLogInformation : kLogWarning);
         return out;
     }
     std::error_code ec;
