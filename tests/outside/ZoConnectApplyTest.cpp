@@ -288,6 +288,34 @@ TEST_F(Apply, AJournalLeadingThroughALinkIsRefusedWhole) {
     }
 }
 
+// Something other than a file in the journal's place (a pipe nobody writes,
+// a link to an endless device) is not read: a start looking for an
+// interrupted apply goes on at once, and the thing is taken away.
+TEST_F(Apply, AJournalThatIsNoFileIsNotReadAndGoesAway) {
+    const fs::path journal = fs::path(update()) / kApplyJournalName;
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {{"a pipe", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0); }},
+                 {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", journal); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(update());
+        c.plant();
+        // In a process of its own, so that a read that never ends cannot hold the test.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);
+            ::_exit(ResumeInterruptedApply(program.str(), update()).result == ResumeResult::None ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+    }
+}
+
 // A folder of another file system, removed with what it holds.
 struct OtherFileSystemFolder {
     fs::path path;
