@@ -57,7 +57,7 @@ enum class ResumeResult {
 struct ResumedApply {
     ResumeResult result = ResumeResult::None;
     std::string entry;   // the entry of the interrupted apply
-    std::string reason;  // why it was rolled back rather than finished
+    std::string reason;  // why it was rolled back, refused or left (None: why the journal could not be looked at)
 };
 
 // Finishes the apply the journal of updateFolder tells of when every file of it

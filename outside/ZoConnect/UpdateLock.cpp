@@ -10,7 +10,7 @@
 namespace zo::connect {
 
 UpdateFolderLock::UpdateFolderLock(const std::string& updateFolder) {
-    const int fd = ::open(updateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(updateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         why_ = "the update folder \"" + updateFolder + "\" cannot be opened: " + std::strerror(errno);
         return;

@@ -277,7 +277,11 @@ void resumeInterruptedApply() {
     const zo::connect::ResumedApply resumed = zo::connect::ResumeInterruptedApply(
         zo::platform::nativePath(programFolder), zo::platform::nativePath(updateFolder));
     using zo::connect::ResumeResult;
-    if (resumed.result == ResumeResult::None) return;
+    if (resumed.result == ResumeResult::None) {
+        // A journal the update folder's lock could not be taken for stays for a later look.
+        if (!resumed.reason.empty()) log("ZoConnect: the update journal is left: " + resumed.reason, kLogWarning);
+        return;
+    }
     if (resumed.result == ResumeResult::Busy) {
         log("ZoConnect: the update journal is left to the program applying it: " + resumed.reason, kLogInformation);
         return;
