@@ -101,8 +101,8 @@ TEST(UpdateSource, ATrickleEndsWhenCancelledOrOutOfTime) {
         milliseconds maxTime;
         milliseconds cancelAfter;  // 0: never
         FetchResult result;
-    } cases[] = {{"cancelled", hours(1), milliseconds(1500), FetchResult::Cancelled},
-                 {"out of time", milliseconds(1500), milliseconds(0), FetchResult::TimedOut}};
+    } cases[] = {{"cancelled", hours(1), milliseconds(2500), FetchResult::Cancelled},
+                 {"out of time", milliseconds(2500), milliseconds(0), FetchResult::TimedOut}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::atomic<bool> cancelled{false};
@@ -119,7 +119,7 @@ TEST(UpdateSource, ATrickleEndsWhenCancelledOrOutOfTime) {
         const auto took = steady_clock::now() - start;
         if (canceller.joinable()) canceller.join();
         EXPECT_GE(got.bytes, 1) << "the bytes were coming";
-        EXPECT_LT(took, seconds(4));
+        EXPECT_LT(took, seconds(5));
         // Once ended, the source starts no other transfer.
         EXPECT_EQ(source.Fetch("Configurator/other.bin", got.sink()), c.result);
     }

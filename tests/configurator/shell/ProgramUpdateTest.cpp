@@ -359,7 +359,8 @@ TEST_F(Library, UnloadingCancelsASlowDownloadAtOnce) {
 // transfer, and the application object ends after the library is gone
 // without calling into what was unloaded with it.
 TEST(ConnectEnd, AProgramEndingDuringASlowCheckEndsAtOnceAndWhole) {
-    test::TrickleServer http({});
+    // A byte every 200 ms: the first is sent well within the tool's 1.5 s.
+    test::TrickleServer http({}, std::chrono::milliseconds(200));
     test::TempDir program;
     const std::string tool = std::string(ZO_TOOLS_DIR) + "/connectend";
     const std::string library = std::string(ZO_PROGRAM_DIR) + "/System/ZoConnect.so";
