@@ -22,6 +22,7 @@
 #include "common/abi/DialogsLibrary.h"
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
+#include "platform/ProgramLocaleFileList.h"
 #include "platform/UiServices.h"
 
 #include <QApplication>
@@ -118,6 +119,7 @@ int32_t editFileName(void* owner, void* data) {
     QFileDialog dialog(ownerOf(owner));
     dialog.setObjectName("FileDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new zo::platform::ProgramLocaleFileList(&dialog));
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!current.isEmpty()) dialog.selectFile(current);
     if (!accepted(dialog) || dialog.selectedFiles().isEmpty()) return kNothingChosen;
