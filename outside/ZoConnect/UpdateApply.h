@@ -29,8 +29,9 @@ inline constexpr char kApplyJournalName[] = "apply.journal";
 // file already placed gets its old contents back (a file that was new is
 // removed), and so do the folders made. First finishes or undoes an apply that
 // was interrupted. Answers kApplyOk, or kApplyNothingStaged / kApplyRefused /
-// kApplyFailed (ConnectSettings.h); why into *reason. afterFilePlaced, when
-// given, is called with the count of files placed after each one.
+// kApplyFailed (ConnectSettings.h); why into *reason (UTF-8, in Russian).
+// afterFilePlaced, when given, is called with the count of files placed after
+// each one.
 int32_t ApplyStaged(const std::string& programFolder, const std::string& updateFolder, const std::string& entry,
                     std::string* reason, const std::function<void(size_t placed)>& afterFilePlaced = {});
 
@@ -42,7 +43,7 @@ enum class ResumeResult {
 struct ResumedApply {
     ResumeResult result = ResumeResult::None;
     std::string entry;   // the entry of the interrupted apply
-    std::string reason;  // why it was rolled back rather than finished
+    std::string reason;  // why it was rolled back rather than finished (UTF-8, in Russian)
 };
 
 // Finishes the apply the journal of updateFolder tells of when every file of it

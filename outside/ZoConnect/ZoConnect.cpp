@@ -68,9 +68,13 @@ void log(const std::string& text, uint8_t level) {
     if (g_record.Log) g_record.Log(text.c_str(), level);
 }
 
+// The log takes Windows-1251: a folder or a name of this system (UTF-8) is converted.
+std::string cp(const std::string& utf8) { return zo::platform::utf8ToCp1251(utf8); }
+const std::string Q = "\"";
+
 void reportFailure(const char* slot, const char* what) noexcept {
     try {
-        log(std::string("ZoConnect ") + slot + ": " + what, kLogError);
+        log(ZO_RU("Сбой в ") + slot + ZO_RU(" библиотеки ZoConnect: ") + what, kLogError);
     } catch (...) {
     }
 }
@@ -116,7 +120,9 @@ Outcome runJob(const Job& job) {
     Outcome out;
     const zo::connect::UpdateSource source(job.source, job.proxy);
     if (!zo::connect::ValidEntryName(job.target) || job.updateFolder.empty()) {
-        log("ZoConnect: no update of \"" + job.target + "\" into \"" + job.updateFolder + "\"", kLogWarning);
+        log(ZO_RU("Невозможно загрузить обновление ") + Q + job.target + Q + ZO_RU(" в папку ") + Q +
+                cp(job.updateFolder) + Q,
+            kLogWarning);
         out.lastError = zo::configurator::kDownloadRefused;
         return out;
     }
@@ -126,13 +132,13 @@ Outcome runJob(const Job& job) {
     if (got != FetchResult::Ok || !zo::connect::ParseUpdateList(list, &entries)) {
         out.connectError = got == FetchResult::Ok ? 0 : 1;
         out.lastError = zo::configurator::kDownloadNotReceived;
-        log("ZoConnect: no update list at \"" + job.source + "\"", kLogWarning);
+        log(ZO_RU("Не получен список обновлений из ") + Q + job.source + Q, kLogWarning);
         return out;
     }
     std::error_code ec;
     fs::create_directories(job.updateFolder, ec);
     if (!zo::connect::WriteBelow(job.updateFolder, "update.xml", list, 0644))
-        log("ZoConnect: the update list cannot be written into \"" + job.updateFolder + "\"", kLogWarning);
+        log(ZO_RU("Не записан список обновлений в папку ") + Q + cp(job.updateFolder) + Q, kLogWarning);
     const zo::connect::UpdateEntry* entry = nullptr;
     for (const auto& candidate : entries)
         if (candidate.name == job.target) entry = &candidate;
@@ -154,13 +160,16 @@ Outcome runJob(const Job& job) {
     for (const auto& file : entry->files) {
         zo::connect::StagedFile staged;
         if (!zo::connect::ValidEntryPath(file.name, &staged.name) || staged.name == ".manifest") {
-            log("ZoConnect: the update of \"" + job.target + "\" names \"" + file.name + "\"; refused", kLogWarning);
+            log(ZO_RU("Недопустимое имя файла ") + Q + cp(file.name) + Q + ZO_RU(" в обновлении ") + Q + job.target + Q +
+                    ZO_RU(", обновление отклонено"),
+                kLogWarning);
             out.lastError = zo::configurator::kDownloadRefused;
             fs::remove_all(staging, ec);
             return out;
         }
         if (!named.insert(staged.name).second) {
-            log("ZoConnect: the update of \"" + job.target + "\" names \"" + staged.name + "\" twice; taken once",
+            log(ZO_RU("Файл ") + Q + cp(staged.name) + Q + ZO_RU(" указан в обновлении ") + Q + job.target + Q +
+                    ZO_RU(" дважды, загружается один раз"),
                 kLogWarning);
             continue;
         }
@@ -173,9 +182,9 @@ Outcome runJob(const Job& job) {
                                    [&into](const char* data, size_t size) { return into->Write(data, size); });
         if (fetched == FetchResult::Ok && into->Commit() != zo::kReplaceOk) fetched = FetchResult::NotWritten;
         if (fetched != FetchResult::Ok) {
-            log("ZoConnect: \"" + staged.name + "\" of the update of \"" + job.target + "\" not received" +
-                    (fetched == FetchResult::Refused ? " (refused: not a plain file, or larger than " +
-                                                           std::to_string(zo::connect::kMaxUpdateFileBytes) + " bytes)"
+            log(ZO_RU("Не получен файл ") + Q + cp(staged.name) + Q + ZO_RU(" обновления ") + Q + job.target + Q +
+                    (fetched == FetchResult::Refused ? ZO_RU(" (отклонён: не обычный файл или больше ") +
+                                                           std::to_string(zo::connect::kMaxUpdateFileBytes) + ZO_RU(" байт)")
                                                      : std::string()),
                 kLogWarning);
             out.connectError = fetched == FetchResult::NoConnection ? 1 : 0;
@@ -255,8 +264,9 @@ void resumeInterruptedApply() {
         zo::platform::nativePath(programFolder), zo::platform::nativePath(updateFolder));
     if (resumed.result == zo::connect::ResumeResult::None) return;
     const bool finished = resumed.result == zo::connect::ResumeResult::Finished;
-    log("ZoConnect: the interrupted update of \"" + resumed.entry + "\" was " +
-            (finished ? std::string("finished") : "rolled back" + (resumed.reason.empty() ? "" : ": " + resumed.reason)),
+    log(ZO_RU("Прерванное обновление ") + Q + resumed.entry + Q +
+            (finished ? ZO_RU(" завершено")
+                      : ZO_RU(" отменено") + (resumed.reason.empty() ? "" : ": " + cp(resumed.reason))),
         finished ? kLogMilestone : kLogWarning);
     std::lock_guard lock(g_settingsMutex);
     g_settings.ResumedApply = finished ? zo::configurator::kResumedFinished : zo::configurator::kResumedRolledBack;
@@ -274,7 +284,7 @@ void setSettings(void* settings) {
 
 void startDownload() {
     if (g_busy.exchange(true)) {
-        log("ZoConnect: an update operation is already running", kLogWarning);
+        log(ZO_RU("Операция обновления уже выполняется"), kLogWarning);
         return;
     }
     Job job;
@@ -308,13 +318,13 @@ int32_t applyUpdate(const char* targetName, const char* programFolder, const cha
     const int32_t result = zo::connect::ApplyStaged(zo::platform::nativePath(programFolder),
                                                     zo::platform::nativePath(updateFolder), targetName, &reason);
     if (result == zo::configurator::kApplyOk) {
-        log(std::string("ZoConnect: update of \"") + targetName + "\" applied", kLogInformation);
+        log(ZO_RU("Обновление ") + Q + targetName + Q + ZO_RU(" установлено"), kLogInformation);
         std::lock_guard lock(g_settingsMutex);
         g_settings.UpdateReady = 0;
         g_settings.UpdateAvailable1 = 0;
         g_settings.LastError = 0;
     } else {
-        log(std::string("ZoConnect: update of \"") + targetName + "\" not applied: " + reason, kLogWarning);
+        log(ZO_RU("Обновление ") + Q + targetName + Q + ZO_RU(" не установлено: ") + cp(reason), kLogWarning);
         std::lock_guard lock(g_settingsMutex);
         g_settings.LastError = result;
     }
@@ -324,9 +334,9 @@ int32_t applyUpdate(const char* targetName, const char* programFolder, const cha
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void GetInfo(void** record, int32_t* size) {
-    static const char description[] = "ZoConnect: update from a folder or address";
+    const std::string& description = ZO_RU("Обновление из папки или по адресу");
     std::memset(g_record.Description, 0, sizeof g_record.Description);
-    std::memcpy(g_record.Description, description, std::min(sizeof description, sizeof g_record.Description - 1));
+    std::memcpy(g_record.Description, description.data(), std::min(description.size(), sizeof g_record.Description - 1));
     g_record.Initialize = zo::SlotBarrier<reportFailure, "Initialize", initialize>::Call;
     g_record.Finalize = zo::SlotBarrier<reportFailure, "Finalize", finalize>::Call;
     g_record.GetSettings = zo::SlotBarrier<reportFailure, "GetSettings", getSettings>::Call;

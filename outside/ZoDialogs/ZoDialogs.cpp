@@ -248,7 +248,7 @@ Editor editorOf(const char* typeName) {
 // should even the box fail.
 void reportFailure(const char* slot, const char* what) noexcept {
     try {
-        zo::platform::showMessage(std::string("ZoDialogs ") + slot + ": " + what, "ZoDialogs",
+        zo::platform::showMessage(ZO_RU("Сбой в ") + slot + ZO_RU(" библиотеки ZoDialogs: ") + what, "ZoDialogs",
                                   zo::platform::MessageKind::Error);
     } catch (...) {
         zo::ReportSlotFailureToStderr(slot, what);

@@ -243,7 +243,7 @@ const std::string kTonPath = "\\Library\\Timers\\Timers.xml/FBD/Timers/TON";
 // and the assembler is left out).
 const char* const kRoadLog[] = {
     R"~(Запуск конструктора  Путь: "<program>/")~",
-    R"~(Загружена библиотека "<program>\System\ZoConvert.so"  ZoConvert: typed values and text)~",
+    R"~(Загружена библиотека "<program>\System\ZoConvert.so"  Преобразование значений и текста)~",
     R"~(Загружена библиотека "<program>\System\ZoKernelConfig.so" библиотека ядра Orvanta Configurator)~",
     R"~(Загружена библиотека "<program>\System\ZoGraficConfig.so"   библиотека графики Orvanta Configurator)~",
     R"~(Путь программы: "<program>")~",
@@ -253,7 +253,7 @@ const char* const kRoadLog[] = {
     R"~(Путь к устройствам: "<program>\Device")~",
     R"~(Путь к проектам: "<program>\Project")~",
     R"~(Путь к структурам: "<program>\Struct")~",
-    R"~(Загружена библиотека "ZoTraceSchem.so" ZoTraceSchem: connection router)~",
+    R"~(Загружена библиотека "ZoTraceSchem.so" Трассировка соединений схемы)~",
     R"~(Открытие проекта: <program>/Project/ExamplePLC.hc)~",
     R"~(Загружен список замен из файла "<program>\Struct\Struct.lst")~",
     R"~(Добавлен новый лист: "Лист 2".)~",

@@ -138,7 +138,7 @@ TEST_F(UploadFolderFilled, TheUploadedRuntimeRunsTheUploadedConfiguration) {
     ASSERT_TRUE(runtime.Start(upload("P.cfg"), upload("VT_win")));
     ASSERT_TRUE(WaitForListener(port)) << runtime.Errors();
     EXPECT_EQ(runtime.Stop(), 0);
-    EXPECT_NE(runtime.Output().find("0 nets, 5 FBD blocks"), std::string::npos);
+    EXPECT_NE(runtime.Output().find("цепей 0, FBD блоков 5"), std::string::npos);
 }
 
 TEST_F(UploadFolder, AProjectWithoutLibrariesGetsConfigurationProgramAndScript) {

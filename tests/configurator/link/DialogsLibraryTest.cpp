@@ -230,8 +230,8 @@ TEST(DialogsLibrary, AThrowInsideADialogAnswersMinusOneWithOneBox) {
         const char* box;
     };
     const Case cases[] = {
-        {[](QDialog&) -> int { throw std::runtime_error("runner failed"); }, "ZoDialogs OpenDialogOfType: runner failed"},
-        {[](QDialog&) -> int { throw 42; }, "ZoDialogs OpenDialogOfType: unknown exception"},
+        {[](QDialog&) -> int { throw std::runtime_error("runner failed"); }, "Сбой в OpenDialogOfType библиотеки ZoDialogs: runner failed"},
+        {[](QDialog&) -> int { throw 42; }, "Сбой в OpenDialogOfType библиотеки ZoDialogs: unknown exception"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
