@@ -62,14 +62,25 @@ const ReasonText kReasons[] = {
     {XML_NS_ERR_UNDEFINED_NAMESPACE, "Префикс пространства имён {1} не определён"},
 };
 
+// A name as the box quotes it: at most kNameBytes bytes of it (a whole
+// character last), then "...".
+constexpr size_t kNameBytes = 100;
+
+std::string quotedName(const std::string& name) {
+    if (name.size() <= kNameBytes) return name;
+    size_t end = kNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end) + "...";
+}
+
 std::string filled(const char* text, const XmlParserError& error) {
     std::string out;
     for (const char* p = text; *p; ++p) {
         if (p[0] == '{' && p[1] && p[2] == '}') {
             switch (p[1]) {
-            case '1': out += error.str1; p += 2; continue;
-            case '2': out += error.str2; p += 2; continue;
-            case '3': out += error.str3; p += 2; continue;
+            case '1': out += quotedName(error.str1); p += 2; continue;
+            case '2': out += quotedName(error.str2); p += 2; continue;
+            case '3': out += quotedName(error.str3); p += 2; continue;
             case 'n': out += std::to_string(error.int1); p += 2; continue;
             default: break;
             }

@@ -215,6 +215,17 @@ TEST(Xml, ParseErrorBoxGivesTheReasonInRussian) {
                   std::string::npos)
             << ui.messages[0];
     }
+
+    // A long name is quoted by its first 100 bytes, a whole character last.
+    std::string name = "A";
+    for (int i = 0; i < 60; ++i) name += "Я";
+    writeBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + name + "></B>");
+    UiRecorder ui;
+    TZo_XML xml;
+    EXPECT_EQ(xml.OpenFile(file), -2);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Ошибка : Открывающий тег " + name.substr(0, 99) + "... (строка 2)"), std::string::npos)
+        << ui.messages[0];
 }
 
 TEST(Xml, RemoveChildrenForgetsMarkInside) {
