@@ -10,6 +10,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
 #include "platform/Paths.h"
+#include "platform/ProgramLocaleFileList.h"
 #include "platform/UiServices.h"
 
 #include <QAction>
@@ -248,6 +249,7 @@ void TSchemActions::SchemSaveAsExecute() {
     QFileDialog dialog(&form_, QString::fromUtf8("Сохранить изображение схемы как"));
     dialog.setObjectName("SaveDialogImage");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new platform::ProgramLocaleFileList(&dialog));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("jpeg (*.jpg)");
     dialog.setDefaultSuffix("jpg");
