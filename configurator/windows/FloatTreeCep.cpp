@@ -58,7 +58,8 @@ bool TFloatTreeCep::Restore(QDockWidget* form) {
     // A frame recorded on a larger screen is no larger than the work area here.
     const int width = std::min(rec.Right - rec.Left, room.width());
     const int height = std::min(rec.Bottom - rec.Top, room.height());
-    const TEdges r = KeepOnScreen({rec.Left, rec.Top, rec.Left + width, rec.Top + height}, screen.width(), screen.height());
+    const TEdges r =
+        KeepOnScreen({rec.Left, rec.Top, rec.Left + width, rec.Top + height}, screen.width(), screen.height());
     if (!form->isFloating()) form->setFloating(true);
     form->setGeometry(r.Left, r.Top, r.Width(), r.Height());
     if (auto* ex = qobject_cast<TCustomDockFormEx*>(form)) ex->SetWantedVisible(rec.Visible ? 1 : 0);

@@ -164,13 +164,16 @@ QString TInspectorGrid::CutTextAt(const QPoint& at, const InspectorLink& link, T
     std::vector<Cell> cells;
     if (item < 0) {
         const std::string name = link.StructName(instance);
-        cells.push_back({0, Width - 1, GroupStyle,
-                         std::string(IsCollapsed(name) ? "  + " : "  - ") + name + " (" + link.StructCaption(instance) + ")"});
+        const std::string text =
+            std::string(IsCollapsed(name) ? "  + " : "  - ") + name + " (" + link.StructCaption(instance) + ")";
+        cells.push_back({0, Width - 1, GroupStyle, text});
     } else {
         const int valueWidth = ShowCaptions ? ValueWidth : Width - NameWidth;
         cells.push_back({11, NameWidth, NameStyle, link.ItemName(instance, item)});
-        cells.push_back({NameWidth + 1, NameWidth + valueWidth - 1, ValueStyle, ShownValue(link, lists, instance, item)});
-        if (ShowCaptions) cells.push_back({NameWidth + valueWidth + 1, Width - 1, NameStyle, link.ItemCaption(instance, item)});
+        cells.push_back(
+            {NameWidth + 1, NameWidth + valueWidth - 1, ValueStyle, ShownValue(link, lists, instance, item)});
+        if (ShowCaptions)
+            cells.push_back({NameWidth + valueWidth + 1, Width - 1, NameStyle, link.ItemCaption(instance, item)});
     }
     for (const Cell& cell : cells) {
         if (at.x() < cell.left || at.x() > cell.right) continue;

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -330,7 +331,10 @@ void TSourceForm::TreeView1RightRelease(const QPoint& position) {
     popupNode_ = current_;
     const QTreeWidgetItem* item = tree_->itemAt(position);
     const QRect row = item ? tree_->visualItemRect(item) : QRect(position, QSize(1, 1));
-    popupRow_ = QRect(tree_->viewport()->mapToGlobal(row.topLeft()), row.size());
+    // The row reaches to the tree's edge, past its scroll bar.
+    const QPoint topLeft = tree_->viewport()->mapToGlobal(row.topLeft());
+    const int right = tree_->mapToGlobal(QPoint(tree_->width() - 1, 0)).x();
+    popupRow_ = QRect(topLeft, QPoint(std::max(right, topLeft.x()), topLeft.y() + row.height() - 1));
 }
 
 void TSourceForm::PopupMenuElementPopup() {

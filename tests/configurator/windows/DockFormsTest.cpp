@@ -405,8 +405,9 @@ TEST(DockForms, AFloatingFrameLargerThanTheWorkAreaIsFittedIntoIt) {
     w.show();
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     // Restored from a record of a larger screen.
+    const int top = work.top() + 84;
     w.floatTree.Store(ControlKey(p->widget()),
-                      {24, work.left() + 20, work.top() + 84, work.left() + 300, work.top() + 84 + work.height() + 200, 1});
+                      {24, work.left() + 20, top, work.left() + 300, top + work.height() + 200, 1});
     ASSERT_TRUE(w.floatTree.Restore(p));
     Window::settle();
     EXPECT_LE(p->frameGeometry().height(), work.height());

@@ -267,10 +267,11 @@ TEST_F(SourceWindow, TheBlockDescriptionChosenFromThePopupOpensBesideTheBlock) {
     ASSERT_EQ(windows.size(), 1);
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(LibraryKernel::released, 1);
-    // Beside the block's row, its top level with the row's, not over the main window's corner.
-    const QRect row(viewport->mapToGlobal(form->TreeView1()->visualItemRect(item("OR")).topLeft()),
-                    form->TreeView1()->visualItemRect(item("OR")).size());
-    EXPECT_EQ(windows[0]->pos(), QPoint(row.right() + 1 + 8, row.top()));
+    // Beside the block's row, right of the tree, its top level with the row's;
+    // not over the main window's corner.
+    const int rowTop = viewport->mapToGlobal(form->TreeView1()->visualItemRect(item("OR")).topLeft()).y();
+    const int treeRight = form->TreeView1()->mapToGlobal(QPoint(form->TreeView1()->width(), 0)).x();
+    EXPECT_EQ(windows[0]->pos(), QPoint(treeRight + 8, rowTop));
 }
 
 TEST_F(SourceWindow, AFileOfTheListOpensBelowTheProgramFolderOnlyWhenRelative) {
