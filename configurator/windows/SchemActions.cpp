@@ -113,8 +113,10 @@ TSchemActions::TSchemActions(TSchemForm& form) : QObject(&form), form_(form), po
     QWidget* canvas = form_.Canvas();
     canvas->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(canvas, &QWidget::customContextMenuRequested, this, [this, canvas](const QPoint& at) {
+        form_.HideHint();  // the menu opens over it
+        popupAt_ = canvas->mapToGlobal(at);
         PopupMenuSchemPopup();
-        popup_->popup(canvas->mapToGlobal(at));
+        popup_->popup(popupAt_);
     });
 }
 
@@ -203,7 +205,7 @@ void TSchemActions::SchemInfFBDExecute() {
     if (picture.isNull()) return;
     auto* window = new TFormShowBMP(&form_);
     window->SetPicture(&picture, QString::fromUtf8("Описание блока"));
-    window->show();
+    window->ShowNear(QRect(popupAt_, QSize(1, 1)));
 }
 
 void TSchemActions::ShemHelpFBDExecute() {

@@ -8,6 +8,7 @@
 #include "configurator/link/SchemeCommandLink.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QObject>
 #include <QString>
 
@@ -45,6 +46,7 @@ private:
     TSchemForm& form_;
     QHash<QString, QAction*> actions_;
     QMenu* popup_;
+    QPoint popupAt_;  // where the menu was last opened, on the screen: at the block it is about
 };
 
 }  // namespace zo::configurator
