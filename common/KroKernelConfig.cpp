@@ -8,6 +8,7 @@ namespace zo {
 
 TKernelOptions* KernelOptionsPtr = nullptr;
 TPathProc SaveProjectCopyPtr = nullptr;
+TProjectWorkTextProc ProjectWorkTextPtr = nullptr;
 
 namespace {
 
@@ -23,15 +24,19 @@ TLibraryBinding& binding() {
 void LoadKernelLibrary(const std::string& subfolder, void* application, void* screen, TLogProc log) {
     KernelOptionsPtr = nullptr;
     SaveProjectCopyPtr = nullptr;
+    ProjectWorkTextPtr = nullptr;
     if (!binding().Load(subfolder, log, application, screen)) return;
     KernelOptionsPtr = static_cast<TKernelOptions*>(binding().Record());
     SaveProjectCopyPtr = reinterpret_cast<TPathProc>(platform::findSymbol(binding().Handle(), "SaveProjectCopy"));
+    ProjectWorkTextPtr =
+        reinterpret_cast<TProjectWorkTextProc>(platform::findSymbol(binding().Handle(), "ProjectWorkText"));
 }
 
 void UnloadKernelLibrary(TLogProc log) {
     if (!binding().Bound()) return;
     if (KernelOptionsPtr && KernelOptionsPtr->KernelDone) KernelOptionsPtr->KernelDone();
     SaveProjectCopyPtr = nullptr;
+    ProjectWorkTextPtr = nullptr;
     binding().Unload(log);
     KernelOptionsPtr = nullptr;
 }

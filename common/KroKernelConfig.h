@@ -2,6 +2,7 @@
 // The program's binding of the kernel library ZoKernelConfig.
 
 #include "common/abi/KernelOptions.h"
+#include "common/abi/ProjectWorkText.h"
 
 #include <string>
 
@@ -14,6 +15,10 @@ extern TKernelOptions* KernelOptionsPtr;
 // (the project's text into path; the project's file, name and channel base
 // kept); nil otherwise or when the library lacks it.
 extern TPathProc SaveProjectCopyPtr;
+// Its export ProjectWorkText(sink, context) while the kernel is bound (the
+// project's text without what is not the user's work, in memory); nil
+// otherwise or when the library lacks it.
+extern TProjectWorkTextProc ProjectWorkTextPtr;
 
 // Binds <current folder><subfolder>\ZoKernelConfig.so (else the same below the
 // registry value "path"), requires the record size this platform lays out and
