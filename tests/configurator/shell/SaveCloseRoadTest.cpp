@@ -302,19 +302,22 @@ TEST_F(SaveCloseRoad, AnOverlappingSaveOfAnotherInstanceIsNotReplacedUnasked) {
 // question is answered in memory, so an unedited project is not taken for
 // an edited one, and an edited one still is.
 TEST_F(SaveCloseRoad, WithoutATemporaryFolderAnUneditedProjectHasNothingToSave) {
-    const test::ScopedEnv tmp("TMPDIR", program + "/no such folder");
-    for (const bool edited : {false, true}) {
-        SCOPED_TRACE(edited ? "a sheet added" : "nothing edited");
-        start();
-        open(project());
-        ASSERT_EQ(form->Session().Name(), "ExamplePLC");
-        if (edited) form->Action("ProjectAddList")->trigger();
-        ui.questions.clear();
-        ui.answer = Answer::No;
-        form->Action("CloseProject")->trigger();
-        EXPECT_EQ(ui.questions.size(), edited ? 1u : 0u);
-        EXPECT_FALSE(form->Session().IsOpen());
-        form.reset();
+    // Missing, or a folder where not even root can make anything (as a full one).
+    for (const std::string& temporary : {program + "/no such folder", std::string("/proc")}) {
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(temporary + (edited ? ", a sheet added" : ", nothing edited"));
+            const test::ScopedEnv tmp("TMPDIR", temporary);
+            start();
+            open(project());
+            ASSERT_EQ(form->Session().Name(), "ExamplePLC");
+            if (edited) form->Action("ProjectAddList")->trigger();
+            ui.questions.clear();
+            ui.answer = Answer::No;
+            form->Action("CloseProject")->trigger();
+            EXPECT_EQ(ui.questions.size(), edited ? 1u : 0u);
+            EXPECT_FALSE(form->Session().IsOpen());
+            form.reset();
+        }
     }
 }
 
