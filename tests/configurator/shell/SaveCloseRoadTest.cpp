@@ -298,6 +298,23 @@ TEST_F(SaveCloseRoad, AnOverlappingSaveOfAnotherInstanceIsNotReplacedUnasked) {
     EXPECT_NE(test::readBytes(project()), theirs);
 }
 
+// Another instance that keeps saving into the folder past the wait (stopped,
+// or on a very slow disk): the save gives up with a box, writing nothing.
+TEST_F(SaveCloseRoad, ASaveIntoAFolderAnotherInstanceKeepsSavingIntoGivesUpWithABox) {
+    start();
+    open(project());
+    form->Action("ProjectAddList")->trigger();
+    const std::string before = test::readBytes(project());
+    const FolderLock other(project(), 0ms);
+    ASSERT_TRUE(other.Held());
+    ui.messages.clear();
+    form->Action("SaveProject")->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("сейчас сохраняет проект другая программа"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(test::readBytes(project()), before);
+    EXPECT_TRUE(ui.questions.empty());
+}
+
 // No temporary folder to write in (TMPDIR missing or full): the unsaved-work
 // question is answered in memory, so an unedited project is not taken for
 // an edited one, and an edited one still is.
