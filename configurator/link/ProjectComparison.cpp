@@ -1,7 +1,7 @@
 #include "configurator/link/ProjectComparison.h"
 
-#include <QCryptographicHash>
 #include <QFile>
+#include <QHashFunctions>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,15 +9,58 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace zo::configurator {
 
 namespace {
 
-constexpr QCryptographicHash::Algorithm kDigest = QCryptographicHash::Sha256;
+// The digest of a stream of bytes, the same however the stream is cut: two
+// 64-bit hashes (Qt's qHash, seeded apart) chained over its blocks of 64 KiB,
+// and its length. Fast rather than proof against a forger: it is kept and
+// compared within one run of the program, never stored.
+class TStreamDigest {
+public:
+    TStreamDigest() { block_.reserve(kBlock); }
+    void Add(const char* data, size_t size) {
+        length_ += size;
+        if (!block_.empty()) {
+            const size_t take = std::min(size, kBlock - block_.size());
+            block_.insert(block_.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (block_.size() < kBlock) return;
+            hashBlock(block_.data(), block_.size());
+            block_.clear();
+        }
+        for (; size >= kBlock; data += kBlock, size -= kBlock) hashBlock(data, kBlock);
+        block_.insert(block_.end(), data, data + size);
+    }
+    QByteArray Result() {
+        hashBlock(block_.data(), block_.size());
+        block_.clear();
+        QByteArray digest(3 * sizeof(uint64_t), '\0');
+        const uint64_t parts[3] = {uint64_t(first_), uint64_t(second_), length_};
+        std::memcpy(digest.data(), parts, sizeof parts);
+        return digest;
+    }
+
+private:
+    static constexpr size_t kBlock = 65536;
+    void hashBlock(const char* data, size_t size) {
+        const QByteArrayView bytes(data, qsizetype(size));
+        first_ = qHash(bytes, first_);
+        second_ = qHash(bytes, second_ ^ size_t(0x9e3779b97f4a7c15ULL));
+    }
+    std::vector<char> block_;
+    size_t first_ = 0x51ed27a1u;
+    size_t second_ = 0x2545f491u;
+    uint64_t length_ = 0;
+};
 
 extern "C" void AddToDigest(void* context, const char* data, int32_t size) {
-    if (data && size > 0) static_cast<QCryptographicHash*>(context)->addData(QByteArrayView(data, size));
+    if (data && size > 0) static_cast<TStreamDigest*>(context)->Add(data, size_t(size));
 }
 
 int64_t modifiedNs(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
@@ -32,7 +75,7 @@ std::optional<QByteArray> digestOfFile(const QString& path, struct stat& st) {
     if (fd < 0) return std::nullopt;
     std::optional<QByteArray> digest;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        QCryptographicHash hash(kDigest);
+        TStreamDigest hash;
         char buffer[65536];
         int64_t left = int64_t(st.st_size);
         bool failed = false;
@@ -41,10 +84,10 @@ std::optional<QByteArray> digestOfFile(const QString& path, struct stat& st) {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) failed = true;
             if (n <= 0) break;
-            hash.addData(QByteArrayView(buffer, n));
+            hash.Add(buffer, size_t(n));
             left -= n;
         }
-        if (!failed) digest = hash.result();
+        if (!failed) digest = hash.Result();
     }
     ::close(fd);
     return digest;
@@ -54,9 +97,9 @@ std::optional<QByteArray> digestOfFile(const QString& path, struct stat& st) {
 
 std::optional<QByteArray> WorkDigest(TProjectWorkTextProc workText) {
     if (!workText) return std::nullopt;
-    QCryptographicHash hash(kDigest);
+    TStreamDigest hash;
     if (workText(AddToDigest, &hash) != 0) return std::nullopt;
-    return hash.result();
+    return hash.Result();
 }
 
 TFileStamp StampOf(const QString& path) {

@@ -211,7 +211,7 @@ void TProjectSession::CloseForExit() {
 }
 
 bool TProjectSession::DiffersFromFile() const {
-    if (!baseline_) return true;  // logged when it was kept
+    if (!baseline_) return true;  // never saved, or no text when it was kept (logged then)
     const std::optional<QByteArray> now = WorkDigest(workText_);
     if (!now)
         logLine(ZO_RU("Не удалось сравнить проект ") + "\"" + cp(ShownPath()) + "\"" +

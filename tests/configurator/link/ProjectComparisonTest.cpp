@@ -42,13 +42,23 @@ std::optional<QByteArray> digestOf(const std::string& text, int32_t pieceSize, i
 }
 
 TEST(ProjectComparison, TheWorkDigestIsOfTheTextHowEverItIsHandedOver) {
-    const std::optional<QByteArray> whole = digestOf("<Схема Name=\"A\"/>", 1000);
+    // Longer than the digest's blocks, and not a whole number of them.
+    std::string text;
+    for (int i = 0; text.size() < 200000; ++i) text += "<Блок Name=\"AND " + std::to_string(i) + "\"/>\n";
+    const std::optional<QByteArray> whole = digestOf(text, int32_t(text.size()));
     ASSERT_TRUE(whole);
-    EXPECT_EQ(digestOf("<Схема Name=\"A\"/>", 1), whole);
-    EXPECT_EQ(digestOf("<Схема Name=\"A\"/>", 3), whole);
-    EXPECT_NE(digestOf("<Схема Name=\"B\"/>", 1000), whole);
+    for (const int32_t piece : {1, 7777, 65536, 65537, 100000})
+        EXPECT_EQ(digestOf(text, piece), whole) << piece;
+    // One byte anywhere, or one more at the end, is another text.
+    for (const size_t at : {size_t(0), size_t(65535), size_t(65536), text.size() - 1}) {
+        std::string other = text;
+        other[at] ^= 1;
+        EXPECT_NE(digestOf(other, 7777), whole) << at;
+    }
+    EXPECT_NE(digestOf(text + " ", 7777), whole);
+    EXPECT_NE(digestOf(text.substr(0, 65536), 7777), digestOf(text.substr(0, 65536) + std::string(1, '\0'), 7777));
     // No text: no digest, so no answer made up from a part of one.
-    EXPECT_FALSE(digestOf("<Схема Name=\"A\"/>", 1000, -1));
+    EXPECT_FALSE(digestOf(text, 1000, -1));
     EXPECT_FALSE(WorkDigest(nullptr));
 }
 
