@@ -107,14 +107,15 @@ TFileStamp StampOf(const QString& path) {
     struct stat st {};
     // Only a regular file is opened (a device is not even opened).
     if (::stat(native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+    // A file that cannot be read is stamped by what it is, without its bytes.
     std::optional<QByteArray> digest = digestOfFile(path, st);
-    if (!digest) return stamp;
+    if (!S_ISREG(st.st_mode)) return stamp;
     stamp.Exists = true;
     stamp.Device = uint64_t(st.st_dev);
     stamp.Inode = uint64_t(st.st_ino);
     stamp.Size = int64_t(st.st_size);
     stamp.ModifiedNs = modifiedNs(st);
-    stamp.Digest = std::move(*digest);
+    if (digest) stamp.Digest = std::move(*digest);
     return stamp;
 }
 
@@ -130,7 +131,7 @@ FileCheck CheckFile(const TFileStamp& kept, const QString& path) {
     if (int64_t(st.st_size) != kept.Size) return FileCheck::Changed;
     const std::optional<QByteArray> digest = digestOfFile(path, st);
     if (!digest) return S_ISREG(st.st_mode) ? FileCheck::Changed : FileCheck::NotAFile;
-    return *digest == kept.Digest ? FileCheck::Same : FileCheck::Changed;
+    return !kept.Digest.isEmpty() && *digest == kept.Digest ? FileCheck::Same : FileCheck::Changed;
 }
 
 }  // namespace zo::configurator

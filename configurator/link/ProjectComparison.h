@@ -30,7 +30,7 @@ struct TFileStamp {
     uint64_t Inode = 0;
     int64_t Size = 0;
     int64_t ModifiedNs = 0;
-    QByteArray Digest;  // what "the same bytes" compares with
+    QByteArray Digest;  // what "the same bytes" compares with; empty when it could not be read
 };
 
 // The stamp of the regular file at path now (through its links); Exists
