@@ -9,6 +9,7 @@ namespace zo {
 TKernelOptions* KernelOptionsPtr = nullptr;
 TPathProc SaveProjectCopyPtr = nullptr;
 TOpenProjectCopyProc OpenProjectCopyPtr = nullptr;
+TProjectWorkTextProc ProjectWorkTextPtr = nullptr;
 
 namespace {
 
@@ -25,11 +26,14 @@ void LoadKernelLibrary(const std::string& subfolder, void* application, void* sc
     KernelOptionsPtr = nullptr;
     SaveProjectCopyPtr = nullptr;
     OpenProjectCopyPtr = nullptr;
+    ProjectWorkTextPtr = nullptr;
     if (!binding().Load(subfolder, log, application, screen)) return;
     KernelOptionsPtr = static_cast<TKernelOptions*>(binding().Record());
     SaveProjectCopyPtr = reinterpret_cast<TPathProc>(platform::findSymbol(binding().Handle(), "SaveProjectCopy"));
     OpenProjectCopyPtr =
         reinterpret_cast<TOpenProjectCopyProc>(platform::findSymbol(binding().Handle(), "OpenProjectCopy"));
+    ProjectWorkTextPtr =
+        reinterpret_cast<TProjectWorkTextProc>(platform::findSymbol(binding().Handle(), "ProjectWorkText"));
 }
 
 void UnloadKernelLibrary(TLogProc log) {
@@ -37,6 +41,7 @@ void UnloadKernelLibrary(TLogProc log) {
     if (KernelOptionsPtr && KernelOptionsPtr->KernelDone) KernelOptionsPtr->KernelDone();
     SaveProjectCopyPtr = nullptr;
     OpenProjectCopyPtr = nullptr;
+    ProjectWorkTextPtr = nullptr;
     binding().Unload(log);
     KernelOptionsPtr = nullptr;
 }

@@ -2,6 +2,7 @@
 // The program's binding of the kernel library ZoKernelConfig.
 
 #include "common/abi/KernelOptions.h"
+#include "common/abi/ProjectWorkText.h"
 
 #include <string>
 
@@ -19,6 +20,10 @@ extern TPathProc SaveProjectCopyPtr;
 // projectPath, empty for one never saved); nil otherwise or when the library lacks it.
 using TOpenProjectCopyProc = int32_t (*)(const char* copyPath, const char* projectPath);
 extern TOpenProjectCopyProc OpenProjectCopyPtr;
+// Its export ProjectWorkText(sink, context) while the kernel is bound (the
+// project's text without what is not the user's work, in memory); nil
+// otherwise or when the library lacks it.
+extern TProjectWorkTextProc ProjectWorkTextPtr;
 
 // Binds <current folder><subfolder>\ZoKernelConfig.so (else the same below the
 // registry value "path"), requires the record size this platform lays out and

@@ -174,8 +174,42 @@ void writeLibraryOverrides(Xml& xml, const TStruct& display, const void* data, c
     }
 }
 
+// What a save makes of the file it writes.
+enum class SaveKind {
+    Project,  // the project's file from now on, recorded in the channel base
+    Copy,     // a copy: the project's file, name and the channel base stay as they are
+    Work,     // the user's work only, into memory: the model stays as it is
+};
+
+// A record as the work text writes it: what is not the user's work (a sheet
+// window's placement, the selection, a connection's net, chain and line type
+// numbers, which every build and open work out again) at fixed values.
+TSheetRecord workOf(const TSheetRecord& sheet) {
+    TSheetRecord work = sheet;
+    work.WindowOpen = 0;
+    work.Left = work.Top = work.Right = work.Bottom = 0;
+    work.Scale = 0;
+    work.HScroll = work.VScroll = 0;
+    return work;
+}
+TBlockRecord workOf(const TBlockRecord& block) {
+    TBlockRecord work = block;
+    work.Selected = 0;
+    return work;
+}
+TConnectionRecord workOf(const TConnectionRecord& link) {
+    TConnectionRecord work = link;
+    work.Selected = 0;
+    work.NetIndex = work.Chain = work.LineType = 0;
+    return work;
+}
+
 template <typename Xml>
-bool writeBlock(Xml& xml, const Writers& w, TBlockRecord& block) {
+bool writeBlock(Xml& xml, const Writers& w, TBlockRecord& model, SaveKind kind) {
+    // The work text writes a copy; a save stores the relative path in the model as well.
+    TBlockRecord work{};
+    if (kind == SaveKind::Work) work = workOf(model);
+    TBlockRecord& block = kind == SaveKind::Work ? work : model;
     const std::string relative = PathRelativeToProgram(block.DescriptionPath, State().programFolder);
     copyText(block.DescriptionPath, sizeof block.DescriptionPath, relative);
     if (!addChild(xml, BlockDescriptionName())) return false;
@@ -200,16 +234,28 @@ bool writeBlock(Xml& xml, const Writers& w, TBlockRecord& block) {
 }
 
 template <typename Xml>
-bool writeSheet(Xml& xml, const Writers& w, TSheetRecord* sheet) {
+bool writeLink(Xml& xml, const Writers& w, const TConnectionRecord& link, SaveKind kind) {
+    if (kind != SaveKind::Work) return writeChild(xml, LinkDescriptionName(), w.link, &link);
+    const TConnectionRecord work = workOf(link);
+    return writeChild(xml, LinkDescriptionName(), w.link, &work);
+}
+
+template <typename Xml>
+bool writeSheet(Xml& xml, const Writers& w, TSheetRecord* sheet, SaveKind kind) {
     if (!addChild(xml, SheetDescriptionName())) return false;
-    w.sheet->WriteValuesToElement(sheet, &xml);
+    if (kind == SaveKind::Work) {
+        const TSheetRecord work = workOf(*sheet);
+        w.sheet->WriteValuesToElement(&work, &xml);
+    } else {
+        w.sheet->WriteValuesToElement(sheet, &xml);
+    }
     if (TMenObj* blocks = sheet->Blocks) {
         for (uint16_t i = 0; i < blocks->Count; ++i)
-            if (!writeBlock(xml, w, *static_cast<TBlockRecord*>(blocks->GetItem(i)))) return false;
+            if (!writeBlock(xml, w, *static_cast<TBlockRecord*>(blocks->GetItem(i)), kind)) return false;
     }
     if (TMenObj* links = sheet->Links) {
         for (uint16_t i = 0; i < links->Count; ++i)
-            if (!writeChild(xml, LinkDescriptionName(), w.link, links->GetItem(i))) return false;
+            if (!writeLink(xml, w, *static_cast<const TConnectionRecord*>(links->GetItem(i)), kind)) return false;
     }
     return xml.GoParent() == 0;
 }
@@ -237,26 +283,68 @@ int newDocument(TZo_XMLWriter& xml) { return xml.NewDocument("Orvanta_config"); 
 void writeInto(TZo_XML&, const std::string&) {}
 void writeInto(TZo_XMLWriter& xml, const std::string& path) { xml.WriteInto(path); }
 
-// What a save makes of the file it writes.
-enum class SaveKind {
-    Project,  // the project's file from now on, recorded in the channel base
-    Copy,     // a copy: the project's file, name and the channel base stay as they are
+// The project's file and name as they were before a save: put back unless the save succeeds.
+class TProjectFileKept {
+public:
+    explicit TProjectFileKept(bool own) : own_(own) {
+        if (!own_) return;
+        std::memcpy(path_, State().projectPath, sizeof path_);
+        std::memcpy(name_, State().projectName, sizeof name_);
+    }
+    ~TProjectFileKept() {
+        if (!own_ || saved_) return;
+        std::memcpy(State().projectPath, path_, sizeof path_);
+        std::memcpy(State().projectName, name_, sizeof name_);
+    }
+    TProjectFileKept(const TProjectFileKept&) = delete;
+    TProjectFileKept& operator=(const TProjectFileKept&) = delete;
+    void Saved() { saved_ = true; }
+
+private:
+    bool own_;
+    bool saved_ = false;
+    char path_[sizeof KernelState::projectPath];
+    char name_[sizeof KernelState::projectName];
 };
 
+// Where the text goes: the file (written as it is made), or the sink of the work text.
+struct SaveTarget {
+    std::string path;
+    SaveKind kind = SaveKind::Project;
+    TTextSinkProc sink = nullptr;
+    void* context = nullptr;
+};
+
+// The work text handed to its sink in pieces; the document kept in memory.
+int handOver(TZo_XML&, const SaveTarget&) { return kSaveNoDescription; }
+int handOver(TZo_XMLWriter& xml, const SaveTarget& target) {
+    if (!target.sink) return kSaveNoDescription;
+    const std::string& text = xml.Text();
+    constexpr size_t kPiece = size_t(1) << 20;
+    for (size_t at = 0; at < text.size(); at += kPiece)
+        target.sink(target.context, text.data() + at, int32_t(std::min(kPiece, text.size() - at)));
+    return kProjectSaved;
+}
+
 template <typename Xml>
-int saveProject(const std::string& path, SaveKind kind = SaveKind::Project) {
+int saveProject(const SaveTarget& target) {
     KernelState& s = State();
+    const std::string& path = target.path;
+    const SaveKind kind = target.kind;
     const bool own = kind == SaveKind::Project;
+    const bool work = kind == SaveKind::Work;
     // Every block's display parameters are compared with its library element:
     // each library file is parsed once for the whole project.
     const TValueFileScope libraryFiles;
     if (CheckProjectDescriptions() != 0) return kSaveDescriptionCheck;
+    // A save that fails leaves the kernel with the file it had.
+    TProjectFileKept kept(own);
     if (own) copyText(s.projectPath, sizeof s.projectPath, path);
-    storeWindowStates();
+    if (!work) storeWindowStates();
 
     Xml xml;
     if (newDocument(xml) != 0) return kSaveNoDescription;
-    writeInto(xml, path);
+    if (!work) writeInto(xml, path);
     if (own) copyText(s.projectName, sizeof s.projectName, projectNameOf(path));
 
     TStruct* project = StructDescription(ProjectDescriptionName());
@@ -275,13 +363,15 @@ int saveProject(const std::string& path, SaveKind kind = SaveKind::Project) {
     w.display = StructDescription(DisplayDescriptionName());
     if (!w.sheet || !w.block || !w.link) return kSaveNoDescription;
     for (uint16_t i = 0; i < s.sheets.Count; ++i)
-        if (!writeSheet(xml, w, static_cast<TSheetRecord*>(s.sheets.GetItem(i)))) return kSaveNoDescription;
+        if (!writeSheet(xml, w, static_cast<TSheetRecord*>(s.sheets.GetItem(i)), kind)) return kSaveNoDescription;
 
+    if (work) return handOver(xml, target);
     if (xml.SaveFile(path) != 0) {
         Log(ZO_RU("Ошибка записи файла проекта ") + Q + path + Q, kLogError);
         return kSaveNotWritten;
     }
     if (!own) return kProjectSaved;
+    kept.Saved();
     if (s.configFileType == 1) UpdateChannelBase(path);
     Log(ZO_RU("Проект ") + Q + path + Q + ZO_RU(" сохранен."), kLogInformation);
     return kProjectSaved;
@@ -289,12 +379,18 @@ int saveProject(const std::string& path, SaveKind kind = SaveKind::Project) {
 
 }  // namespace
 
-int32_t SaveProjectThroughDocument(const char* path) { return saveProject<TZo_XML>(path ? path : ""); }
+int32_t SaveProjectThroughDocument(const char* path) { return saveProject<TZo_XML>({path ? path : ""}); }
 
 int32_t SaveProjectCopyTo(const char* path) {
-    return saveProject<TZo_XMLWriter>(path ? path : "", SaveKind::Copy);
+    return saveProject<TZo_XMLWriter>({path ? path : "", SaveKind::Copy});
+}
+
+int32_t WriteProjectWorkText(TTextSinkProc sink, void* context) {
+    return saveProject<TZo_XMLWriter>({"", SaveKind::Work, sink, context});
 }
 
 }  // namespace zo::kernel
 
-extern "C" int32_t SaveProject(const char* path) { return zo::kernel::saveProject<zo::TZo_XMLWriter>(path ? path : ""); }
+extern "C" int32_t SaveProject(const char* path) {
+    return zo::kernel::saveProject<zo::TZo_XMLWriter>({path ? path : ""});
+}

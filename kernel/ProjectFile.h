@@ -3,6 +3,7 @@
 // as attributes through its description in Struct.xml.
 
 #include "common/abi/ProjectRecord.h"
+#include "common/abi/ProjectWorkText.h"
 
 #include <cstdint>
 #include <string>
@@ -53,6 +54,10 @@ int32_t SaveProjectThroughDocument(const char* path);
 // channel base, stay as they are: a copy to compare with or to keep work in.
 // A SaveProjectResult.
 int32_t SaveProjectCopyTo(const char* path);
+
+// The project's work text (common/abi/ProjectWorkText.h) into sink; the model,
+// the files and the channel base untouched. A SaveProjectResult.
+int32_t WriteProjectWorkText(TTextSinkProc sink, void* context);
 
 }  // namespace zo::kernel
 

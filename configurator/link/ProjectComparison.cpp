@@ -1,164 +1,137 @@
 #include "configurator/link/ProjectComparison.h"
 
-#include "configurator/link/KroLog.h"
-#include "platform/Cp1251.h"
-#include "platform/UiServices.h"
-
 #include <QFile>
-#include <QTemporaryDir>
+#include <QHashFunctions>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace zo::configurator {
 
 namespace {
 
-// Answers every question No and shows nothing, for the copy.
-class TSilentServices : public platform::UiServices {
+// The digest of a stream of bytes, the same however the stream is cut: two
+// 64-bit hashes (Qt's qHash, seeded apart) chained over its blocks of 64 KiB,
+// and its length. Fast rather than proof against a forger: it is kept and
+// compared within one run of the program, never stored.
+class TStreamDigest {
 public:
-    void showMessage(const std::string&, const std::string&, platform::MessageKind) override {}
-    platform::Answer ask(const std::string&, const std::string&, platform::Buttons buttons) override {
-        return buttons == platform::Buttons::OkCancel ? platform::Answer::Cancel : platform::Answer::No;
+    TStreamDigest() { block_.reserve(kBlock); }
+    void Add(const char* data, size_t size) {
+        length_ += size;
+        if (!block_.empty()) {
+            const size_t take = std::min(size, kBlock - block_.size());
+            block_.insert(block_.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (block_.size() < kBlock) return;
+            hashBlock(block_.data(), block_.size());
+            block_.clear();
+        }
+        for (; size >= kBlock; data += kBlock, size -= kBlock) hashBlock(data, kBlock);
+        block_.insert(block_.end(), data, data + size);
     }
+    QByteArray Result() {
+        hashBlock(block_.data(), block_.size());
+        block_.clear();
+        QByteArray digest(3 * sizeof(uint64_t), '\0');
+        const uint64_t parts[3] = {uint64_t(first_), uint64_t(second_), length_};
+        std::memcpy(digest.data(), parts, sizeof parts);
+        return digest;
+    }
+
+private:
+    static constexpr size_t kBlock = 65536;
+    void hashBlock(const char* data, size_t size) {
+        const QByteArrayView bytes(data, qsizetype(size));
+        first_ = qHash(bytes, first_);
+        second_ = qHash(bytes, second_ ^ size_t(0x9e3779b97f4a7c15ULL));
+    }
+    std::vector<char> block_;
+    size_t first_ = 0x51ed27a1u;
+    size_t second_ = 0x2545f491u;
+    uint64_t length_ = 0;
 };
 
-// The kernel's lines about the copy go nowhere: the copy is the program's own business.
-extern "C" void SilentLogLine(const char*, const char*, int32_t, int32_t) {}
+extern "C" void AddToDigest(void* context, const char* data, int32_t size) {
+    if (data && size > 0) static_cast<TStreamDigest*>(context)->Add(data, size_t(size));
+}
 
-std::optional<QByteArray> bytesOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
+int64_t modifiedNs(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+// The digest of the regular file at path and what it is (through its links):
+// opened without waiting (a pipe put there holds nothing up), read no further
+// than the size it has when opened. Nothing for anything but a regular file.
+std::optional<QByteArray> digestOfFile(const QString& path, struct stat& st) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<QByteArray> digest;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        TStreamDigest hash;
+        char buffer[65536];
+        int64_t left = int64_t(st.st_size);
+        bool failed = false;
+        while (left > 0) {
+            const ssize_t n = ::read(fd, buffer, size_t(std::min<int64_t>(left, int64_t(sizeof buffer))));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            hash.Add(buffer, size_t(n));
+            left -= n;
+        }
+        if (!failed) digest = hash.Result();
+    }
+    ::close(fd);
+    return digest;
 }
 
 }  // namespace
 
-std::optional<QByteArray> ProjectTextNow(TPathProc saveCopy, TKernelOptions* record, const QString& name) {
-    if (!saveCopy || name.isEmpty()) return std::nullopt;
-    const QTemporaryDir folder;
-    if (!folder.isValid()) return std::nullopt;
-    const QString copy = folder.filePath(name + ".hc");
-    bool lossless = true;
-    const std::string path = platform::qstringToCp1251(copy, &lossless);
-    if (!lossless) return std::nullopt;
-    TSilentServices silent;
-    platform::UiServices* previous = platform::setUiServices(&silent);
-    const bool logsBound = record && LogsOptionsPtr && LogsOptionsPtr->WriteLine && record->SetLogCallback;
-    if (logsBound) record->SetLogCallback(kProgramLogName, SilentLogLine);
-    const int32_t r = saveCopy(path.c_str());
-    if (logsBound) record->SetLogCallback(kProgramLogName, LogsOptionsPtr->WriteLine);
-    platform::setUiServices(previous);
-    if (r != 0) return std::nullopt;
-    return bytesOf(copy);
+std::optional<QByteArray> WorkDigest(TProjectWorkTextProc workText) {
+    if (!workText) return std::nullopt;
+    TStreamDigest hash;
+    if (workText(AddToDigest, &hash) != 0) return std::nullopt;
+    return hash.Result();
 }
 
-namespace {
-
-// The attributes of one element that are not the user's work.
-struct DerivedFields {
-    std::string element;              // how its line starts, after blanks
-    std::vector<std::string> fields;  // each as ' Name="'
-};
-
-const std::vector<DerivedFields>& derivedFields() {
-    static const std::vector<DerivedFields> derived = {
-        {platform::utf8ToCp1251("<Схема "),
-         {" WindowOpen=\"", " Left=\"", " Top=\"", " Right=\"", " Bottom=\"", " Scale=\"", " HScroll=\"",
-          " VScroll=\""}},
-        {platform::utf8ToCp1251("<Блок "), {" Selected=\""}},
-        {platform::utf8ToCp1251("<Соединение "), {" Selected=\"", " NetIndex=\"", " Chain=\"", " LineType=\""}},
-    };
-    return derived;
-}
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-bool startsWith(const char* at, const char* end, const std::string& text) {
-    return size_t(end - at) >= text.size() && std::memcmp(at, text.data(), text.size()) == 0;
-}
-
-// One line, [at, end), onto out without the fields: each ' Name="' and what
-// follows up to its closing quote, from the left, as long as a quote closes it.
-void appendWithout(const char* at, const char* end, const std::vector<std::string>& fields, QByteArray& out) {
-    while (at < end) {
-        const char* space = static_cast<const char*>(std::memchr(at, ' ', size_t(end - at)));
-        if (!space) break;
-        out.append(at, space - at);
-        at = space;
-        const char* skipTo = nullptr;
-        for (const std::string& field : fields) {
-            if (!startsWith(space, end, field)) continue;
-            const char* value = space + field.size();
-            if (const auto* quote = static_cast<const char*>(std::memchr(value, '"', size_t(end - value))))
-                skipTo = quote + 1;
-            break;
-        }
-        if (skipTo) {
-            at = skipTo;
-        } else {
-            out.append(' ');
-            ++at;
-        }
-    }
-    out.append(at, end - at);
-}
-
-}  // namespace
-
-QByteArray WithoutDerivedFields(const QByteArray& projectText) {
-    // A project file is written one element a line.
-    QByteArray out;
-    out.reserve(projectText.size());
-    const char* at = projectText.constData();
-    const char* const end = at + projectText.size();
-    while (true) {
-        const char* newline = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
-        const char* lineEnd = newline ? newline : end;
-        const char* first = at;
-        while (first < lineEnd && blank(*first)) ++first;
-        const DerivedFields* derived = nullptr;
-        for (const DerivedFields& d : derivedFields())
-            if (startsWith(first, lineEnd, d.element)) derived = &d;
-        if (derived) appendWithout(at, lineEnd, derived->fields, out);
-        else out.append(at, lineEnd - at);
-        if (!newline) break;
-        out.append('\n');
-        at = newline + 1;
-    }
-    return out;
-}
-
-TFileStamp StampOf(const QString& path, std::optional<QByteArray>* bytesRead) {
+TFileStamp StampOf(const QString& path) {
     TFileStamp stamp;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
-    const std::optional<QByteArray> bytes = bytesOf(path);
-    if (bytesRead) *bytesRead = bytes;
-    if (!bytes) return stamp;
+    // Only a regular file is opened (a device is not even opened).
+    if (::stat(native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+    // A file that cannot be read is stamped by what it is, without its bytes.
+    std::optional<QByteArray> digest = digestOfFile(path, st);
+    if (!S_ISREG(st.st_mode)) return stamp;
     stamp.Exists = true;
     stamp.Device = uint64_t(st.st_dev);
     stamp.Inode = uint64_t(st.st_ino);
     stamp.Size = int64_t(st.st_size);
-    stamp.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.Bytes = *bytes;
+    stamp.ModifiedNs = modifiedNs(st);
+    if (digest) stamp.Digest = std::move(*digest);
     return stamp;
 }
 
-bool StillStamped(const TFileStamp& kept, const QString& path) {
+FileCheck CheckFile(const TFileStamp& kept, const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return true;
-    if (!kept.Exists) return false;
-    const int64_t modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (::stat(native(path).constData(), &st) != 0) return FileCheck::Same;
+    if (!S_ISREG(st.st_mode)) return FileCheck::NotAFile;
+    if (!kept.Exists) return FileCheck::Changed;
     if (uint64_t(st.st_dev) == kept.Device && uint64_t(st.st_ino) == kept.Inode && int64_t(st.st_size) == kept.Size &&
-        modified == kept.ModifiedNs)
-        return true;
+        modifiedNs(st) == kept.ModifiedNs)
+        return FileCheck::Same;
     // Written again with the same bytes (or copied back): nothing of another's would be lost.
-    const std::optional<QByteArray> bytes = bytesOf(path);
-    return bytes && *bytes == kept.Bytes;
+    if (int64_t(st.st_size) != kept.Size) return FileCheck::Changed;
+    const std::optional<QByteArray> digest = digestOfFile(path, st);
+    if (!digest) return S_ISREG(st.st_mode) ? FileCheck::Changed : FileCheck::NotAFile;
+    return !kept.Digest.isEmpty() && *digest == kept.Digest ? FileCheck::Same : FileCheck::Changed;
 }
 
 }  // namespace zo::configurator

@@ -1,11 +1,14 @@
 #pragma once
 // Whether the open project holds work its file lacks, and whether its file is
-// still the one the program opened or saved, found without writing or
-// replacing any file of the user's: the kernel writes a copy of the project
-// into a private temporary folder (its SaveProjectCopy export), which is
-// compared with the text kept when the project was opened or saved.
+// still the one the program opened or saved, found without writing any file.
+// The kernel, which alone knows the project file's format, hands over the
+// project's work text in memory (its ProjectWorkText export: the text a save
+// would write, what is not the user's work at fixed values); its digest is
+// compared with the one kept when the project was opened or last saved. The
+// file at the project's name is only looked at while it is a regular file,
+// opened without waiting and read no further than the size it had.
 
-#include "common/abi/KernelOptions.h"
+#include "common/abi/ProjectWorkText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,33 +18,31 @@
 
 namespace zo::configurator {
 
-// The project's text as a save would write it now, written by saveCopy into a
-// private temporary folder under name + ".hc" and read back; nothing when it
-// cannot be had. Questions the kernel asks are answered No, its log lines are
-// dropped (only the copy is written).
-std::optional<QByteArray> ProjectTextNow(TPathProc saveCopy, TKernelOptions* record, const QString& name);
-// A project file's text without what is not the user's work: the placement of
-// a sheet's window (it follows the windows), which blocks and connections are
-// selected (a build clears it), and a connection's net, chain and line type
-// numbers (worked out again by every build and every open).
-QByteArray WithoutDerivedFields(const QByteArray& projectText);
+// The digest of the project's work text now; nothing when the kernel could
+// make no text (it has logged why) or none is bound.
+std::optional<QByteArray> WorkDigest(TProjectWorkTextProc workText);
 
 // What a project file was when the program opened or saved it: which file
-// stood at the path, its size and time, and its bytes.
+// stood at the path, its size and time, and the digest of its bytes.
 struct TFileStamp {
     bool Exists = false;
     uint64_t Device = 0;
     uint64_t Inode = 0;
     int64_t Size = 0;
     int64_t ModifiedNs = 0;
-    QByteArray Bytes;  // as read (shared, not copied): what "the same bytes" compares with
+    QByteArray Digest;  // what "the same bytes" compares with; empty when it could not be read
 };
 
-// The stamp of the file at path now (Exists false when there is none); the
-// bytes it read into *bytes when asked.
-TFileStamp StampOf(const QString& path, std::optional<QByteArray>* bytes = nullptr);
-// Whether the file at path is still the one stamped: the same file, size and
-// time, or else the same bytes. A missing file is not another's work.
-bool StillStamped(const TFileStamp& kept, const QString& path);
+// The stamp of the regular file at path now (through its links); Exists
+// false when there is none, or something else stands there.
+TFileStamp StampOf(const QString& path);
+
+// What stands at a path compared with a stamp.
+enum class FileCheck {
+    Same,      // the file stamped, or one with the same bytes; or none at all (nobody's work is lost)
+    Changed,   // another file: another program's work
+    NotAFile,  // a folder, a pipe, a device (or a link to one): nothing to read or replace
+};
+FileCheck CheckFile(const TFileStamp& kept, const QString& path);
 
 }  // namespace zo::configurator

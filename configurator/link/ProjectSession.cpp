@@ -1,5 +1,6 @@
 #include "configurator/link/ProjectSession.h"
 
+#include "common/FolderLock.h"
 #include "common/KroKernelConfig.h"
 #include "common/StringList.h"
 #include "common/abi/KernelOptions.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstring>
 
 namespace zo::configurator {
@@ -38,6 +40,18 @@ SessionResult resultOf(int32_t code) { return code == 0 ? SessionResult::Done : 
 constexpr int32_t kOpenRootNotOne = -2;
 constexpr int32_t kOpenNoProjectRecord = -3;
 
+// How long a save waits for another instance's save into the same folder.
+constexpr std::chrono::milliseconds kSaveLockWait{5000};
+
+// Whether two paths name one file (through links), or the same path where neither exists yet.
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    return ca.isEmpty() || cb.isEmpty() ? QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath() : ca == cb;
+}
+
+void logLine(const std::string& text, uint8_t level) { WriteLog(text.c_str(), level); }
+
 }  // namespace
 
 TProjectSession::TProjectSession(TKernelOptions* record, QObject* parent) : QObject(parent), record_(record) {
@@ -51,6 +65,7 @@ bool TProjectSession::BindKernel(void* application, TLogProc log) {
     record_ = KernelOptionsPtr;
     saveCopy_ = SaveProjectCopyPtr;
     openCopy_ = OpenProjectCopyPtr;
+    workText_ = ProjectWorkTextPtr;
     return Bound();
 }
 
@@ -58,6 +73,7 @@ void TProjectSession::UnbindKernel(TLogProc log) {
     record_ = nullptr;
     saveCopy_ = nullptr;
     openCopy_ = nullptr;
+    workText_ = nullptr;
     UnloadKernelLibrary(log);
 }
 
@@ -111,17 +127,13 @@ void TProjectSession::clear() {
     restored_.reset();
 }
 
-void TProjectSession::KeepOpened() {
+void TProjectSession::Keep() {
     stamp_ = StampOf(FilePath());
-    const std::optional<QByteArray> text = ProjectTextNow(saveCopy_, record_, name_);
-    baseline_ = text ? std::optional<QByteArray>(WithoutDerivedFields(*text)) : std::nullopt;
-}
-
-void TProjectSession::KeepSaved() {
-    // The file holds what the kernel saved: the text the next comparison starts from.
-    std::optional<QByteArray> saved;
-    stamp_ = StampOf(FilePath(), &saved);
-    baseline_ = saved ? std::optional<QByteArray>(WithoutDerivedFields(*saved)) : std::nullopt;
+    baseline_ = WorkDigest(workText_);
+    if (!baseline_)
+        logLine(ZO_RU("Не удалось получить текст проекта ") + "\"" + cp(ShownPath()) + "\"" +
+                ZO_RU(" для сравнения с его файлом: проект будет считаться измененным"),
+            LogLevel::Warning);
 }
 
 SessionResult TProjectSession::New(const std::string& name, const std::string& deviceFile) {
@@ -158,7 +170,7 @@ SessionResult TProjectSession::OpenAssigned() {
         if (!record_->OpenProject) return SessionResult::NotBound;
         return r == kOpenRootNotOne || r == kOpenNoProjectRecord ? SessionResult::NotProject : SessionResult::Refused;
     }
-    KeepOpened();
+    Keep();
     emit Opened();
     return SessionResult::Done;
 }
@@ -197,12 +209,32 @@ QString TProjectSession::RetireRestoredCopy() {
     return RemoveRecoveryCopy(copy) ? copy.Path : QString();
 }
 
-SessionResult TProjectSession::Save(const QString& path) {
+SessionResult TProjectSession::MayReplace(const QString& path, const TFileStamp* accepted, TFileStamp* found) const {
+    const TFileStamp none;
+    const bool own = !folder_.isEmpty() && sameFile(path, FilePath());
+    // Another file than the project's own: whatever regular file stands there was accepted.
+    const TFileStamp& expected = accepted ? *accepted : own ? stamp_ : none;
+    switch (CheckFile(expected, path)) {
+    case FileCheck::Same: return SessionResult::Done;
+    case FileCheck::NotAFile: return SessionResult::NotAFile;
+    case FileCheck::Changed: break;
+    }
+    if (!accepted && !own) return SessionResult::Done;
+    if (found) *found = StampOf(path);
+    return SessionResult::Changed;
+}
+
+SessionResult TProjectSession::Save(const QString& path, const TFileStamp* accepted, TFileStamp* found) {
     if (!record_ || !record_->SaveProject) return SessionResult::NotBound;
     if (!KernelCanName(path)) return SessionResult::Unnamable;
+    // Held until the new file is stamped: another instance's save into the
+    // folder comes wholly before or after, and its look at the file sees this one's.
+    const FolderLock lock(QFile::encodeName(path).toStdString(), kSaveLockWait);
+    if (lock.Busy()) return SessionResult::Busy;
+    if (const SessionResult may = MayReplace(path, accepted, found); may != SessionResult::Done) return may;
     if (record_->SaveProject(cp(path).c_str()) != 0) return SessionResult::Refused;
     SetFile(path);
-    KeepSaved();
+    Keep();
     emit Renamed();
     return SessionResult::Done;
 }
@@ -220,12 +252,14 @@ void TProjectSession::CloseForExit() {
 }
 
 bool TProjectSession::DiffersFromFile() const {
-    if (!baseline_) return true;
-    const std::optional<QByteArray> now = ProjectTextNow(saveCopy_, record_, name_);
-    return !now || WithoutDerivedFields(*now) != *baseline_;
+    if (!baseline_) return true;  // never saved, or no text when it was kept (logged then)
+    const std::optional<QByteArray> now = WorkDigest(workText_);
+    if (!now)
+        logLine(ZO_RU("Не удалось сравнить проект ") + "\"" + cp(ShownPath()) + "\"" +
+                ZO_RU(" с его файлом: проект считается измененным"),
+            LogLevel::Warning);
+    return !now || *now != *baseline_;
 }
-
-bool TProjectSession::FileStillOurs() const { return folder_.isEmpty() || StillStamped(stamp_, FilePath()); }
 
 QString TProjectSession::SaveRecoveryCopy() const {
     if (name_.isEmpty()) return {};

@@ -39,6 +39,10 @@ enum class SessionResult {
     Refused,   // the kernel answered a failure (it has logged why)
     Unnamable, // the path has characters the kernel's Windows-1251 cannot hold: nothing was done
     NotProject, // the file opened, but holds no project (OpenProject: no single root, no project record)
+    // Save: nothing was written, because of what stands at the path:
+    Changed,   // another program's file, not the one opened or last saved here (nor the one accepted)
+    NotAFile,  // a folder, a pipe, a device, or a link to one
+    Busy,      // another instance kept saving into the folder the whole wait
 };
 
 // The kernel's folders, each as the kernel names it.
@@ -76,11 +80,14 @@ public:
     // Forgets the record and unbinds the kernel library (KernelDone first).
     void UnbindKernel(TLogProc log);
     // A record bound elsewhere (a test's fake); nil forgets it. saveCopy is
-    // the kernel's SaveProjectCopy (nil: every project counts as unsaved work),
-    // openCopy its OpenProjectCopy (nil: no recovery copy can be opened).
-    void SetRecord(TKernelOptions* record, TPathProc saveCopy = nullptr, TOpenProjectCopyProc openCopy = nullptr) {
+    // the kernel's SaveProjectCopy (nil: no recovery copy can be written),
+    // workText its ProjectWorkText (nil: every project counts as unsaved
+    // work), openCopy its OpenProjectCopy (nil: no recovery copy can be opened).
+    void SetRecord(TKernelOptions* record, TPathProc saveCopy = nullptr, TProjectWorkTextProc workText = nullptr,
+                   TOpenProjectCopyProc openCopy = nullptr) {
         record_ = record;
         saveCopy_ = saveCopy;
+        workText_ = workText;
         openCopy_ = openCopy;
     }
     bool Bound() const { return record_ != nullptr; }
@@ -123,19 +130,23 @@ public:
     // Opens the project Assign named.
     SessionResult OpenAssigned();
     // SaveProject to path; on success the project's file is path. A path the
-    // kernel cannot name is not saved to (Unnamable, nothing changed).
-    SessionResult Save(const QString& path);
+    // kernel cannot name is not saved to (Unnamable, nothing changed). The
+    // save holds the folder it writes into against other instances' saves
+    // from its look at the path until the new file is stamped (Busy when one
+    // held it too long), and replaces neither anything but a regular file
+    // (NotAFile) nor, at the project's own file, another program's file:
+    // only the file opened or last saved here, or the file accepted (Changed,
+    // with the file found there in *found, to be accepted after asking).
+    SessionResult Save(const QString& path, const TFileStamp* accepted = nullptr, TFileStamp* found = nullptr);
     // CloseProject of the project's file; no project afterwards.
     void Close();
     // As the program ends: the kernel's project closed, the names kept.
     void CloseForExit();
-    // Whether the project holds work its file lacks: the kernel's copy of it
-    // now against its text when it was opened or last saved (a project never
-    // saved always does). Writes nothing but a private temporary copy.
+    // Whether the project holds work its file lacks: the kernel's work text of
+    // it now against the one when it was opened or last saved, in memory. A
+    // comparison that cannot be made (the kernel makes no text) is logged and
+    // counts as a difference, so that no work is dropped unasked.
     bool DiffersFromFile() const;
-    // Whether the project's file is still the one this session opened or last
-    // saved (true for a project never saved, or a file gone since).
-    bool FileStillOurs() const;
     // Keeps the project's unsaved work in a new recovery copy (RecoveryCopies.h:
     // beside the project file, else in the user's private folder), the
     // project's own file and the channel base untouched: the copy's path,
@@ -199,16 +210,18 @@ private:
     void clear();
     // After an open the kernel refused: no project.
     SessionResult OpenFailed(int32_t result);
-    // The text and the file's stamp the later comparisons start from.
-    void KeepOpened();
-    void KeepSaved();
+    // The work text's digest and the file's stamp the later comparisons start from.
+    void Keep();
+    // Whether a save to path may replace what stands there (Done), else why not.
+    SessionResult MayReplace(const QString& path, const TFileStamp* accepted, TFileStamp* found) const;
 
     TKernelOptions* record_;
     TPathProc saveCopy_ = nullptr;
+    TProjectWorkTextProc workText_ = nullptr;
     TOpenProjectCopyProc openCopy_ = nullptr;
     // The recovery copy the open project's work came from, until it is saved.
     std::optional<TRecoveryCopy> restored_;
-    // The project's text (without derived fields) as opened or last saved.
+    // The digest of the project's work text as opened or last saved.
     std::optional<QByteArray> baseline_;
     TFileStamp stamp_;
     QString folder_;

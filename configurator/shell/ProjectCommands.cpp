@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include <cstring>
+#include <optional>
 
 namespace zo::configurator {
 
@@ -76,13 +77,6 @@ void log(const std::string& text, uint8_t level) { WriteLog(text.c_str(), level)
 // A file time (ns since the epoch) as the boxes show it.
 QString timeText(int64_t ns) {
     return QDateTime::fromMSecsSinceEpoch(ns / 1000000).toString("dd.MM.yyyy HH:mm:ss");
-}
-
-// Whether two paths name one file (through links), or the same path where neither exists yet.
-bool sameFile(const QString& a, const QString& b) {
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    const QString cb = QFileInfo(b).canonicalFilePath();
-    return ca.isEmpty() || cb.isEmpty() ? QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath() : ca == cb;
 }
 
 }  // namespace
@@ -376,36 +370,63 @@ void TProjectCommands::OpenProjectExecute() {
     host_.UpdateActionStates();
 }
 
+namespace {
+
+// Why a save wrote nothing, as the box says it; empty for the kernel's own failures.
+std::string notSavedText(SessionResult result, const QString& path) {
+    const std::string file = kQ + platform::readableCp1251(path) + kQ;
+    switch (result) {
+    case SessionResult::NotAFile:
+        return ZO_RU("Проект не сохранен: по пути ") + file +
+               ZO_RU(" теперь не файл, а папка, канал или устройство. Сохраните проект в другом месте.");
+    case SessionResult::Busy:
+        return ZO_RU("Проект не сохранен: в файл ") + file +
+               ZO_RU(" сейчас сохраняет проект другая программа. Повторите сохранение позже.");
+    default: return {};
+    }
+}
+
+}  // namespace
+
 TProjectCommands::SaveOutcome TProjectCommands::SaveTo(const QString& path) {
+    const std::string caption = ZO_RU("Сохранение проекта");
     // Another program (a second instance) may have saved over the file since
-    // this one opened or saved it: its work is not replaced unasked.
-    if (session_.IsOpen() && !session_.Folder().isEmpty() && sameFile(path, session_.FilePath()) &&
-        !session_.FileStillOurs()) {
+    // this one opened or saved it: its work is not replaced unasked. The
+    // session looks at the file while its save holds the folder, so that a
+    // save in the meantime is seen too: the file found is accepted only after
+    // asking, and looked at again.
+    std::optional<TFileStamp> accepted;
+    for (;;) {
+        TFileStamp found;
+        const SessionResult saved = session_.Save(path, accepted ? &*accepted : nullptr, &found);
+        switch (saved) {
+        case SessionResult::Done:
+            AddRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, cp(path));
+            if (const QString retired = session_.RetireRestoredCopy(); !retired.isEmpty())
+                log(ZO_RU("Копия ") + kQ + cp(retired) + kQ + ZO_RU(" удалена: ее изменения сохранены в ") + kQ +
+                        cp(path) + kQ,
+                    LogLevel::Information);
+            return SaveOutcome::Saved;
+        case SessionResult::Changed: break;
+        case SessionResult::Unnamable: ReportUnnamablePath(path, caption); return SaveOutcome::Failed;
+        default: {
+            std::string text = notSavedText(saved, path);
+            if (text.empty()) text = ZO_RU("Не удалось сохранить проект ") + kQ + cp(path) + kQ;
+            else log(text, LogLevel::Error);
+            platform::showMessage(text, caption, platform::MessageKind::Error);
+            return SaveOutcome::Failed;
+        }
+        }
         const std::string text =
             ZO_RU("Файл проекта ") + kQ + cp(path) + kQ +
             ZO_RU(" изменен другой программой после того, как он был открыт или сохранен здесь. Заменить его? "
                   "(Нет: сохранить проект в другом месте)");
-        switch (platform::ask(text, ZO_RU("Сохранение проекта"), platform::Buttons::YesNoCancel)) {
-        case platform::Answer::Yes: break;
+        switch (platform::ask(text, caption, platform::Buttons::YesNoCancel)) {
+        case platform::Answer::Yes: accepted = found; break;
         case platform::Answer::No: return SaveAs();
         default: return SaveOutcome::Cancelled;
         }
     }
-    const SessionResult saved = session_.Save(path);
-    if (saved == SessionResult::Unnamable) {
-        ReportUnnamablePath(path, ZO_RU("Сохранение проекта"));
-        return SaveOutcome::Failed;
-    }
-    if (saved != SessionResult::Done) {
-        platform::showMessage(ZO_RU("Не удалось сохранить проект ") + kQ + cp(path) + kQ,
-                              ZO_RU("Сохранение проекта"), platform::MessageKind::Error);
-        return SaveOutcome::Failed;
-    }
-    AddRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, cp(path));
-    if (const QString retired = session_.RetireRestoredCopy(); !retired.isEmpty())
-        log(ZO_RU("Копия ") + kQ + cp(retired) + kQ + ZO_RU(" удалена: ее изменения сохранены в ") + kQ + cp(path) + kQ,
-            LogLevel::Information);
-    return SaveOutcome::Saved;
 }
 
 TProjectCommands::SaveOutcome TProjectCommands::SaveProject() {

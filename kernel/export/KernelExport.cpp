@@ -1,6 +1,6 @@
 // The exports of ZoKernelConfig: the record, the copy of the project that
-// the program compares with and keeps unsaved work in, and the open of such a
-// copy as its project's unsaved state.
+// the program keeps unsaved work in, the open of such a copy as its project's
+// unsaved state, and the project's work text the program compares.
 #include "kernel/KernelLog.h"
 #include "kernel/KernelRecord.h"
 #include "kernel/ProjectFile.h"
@@ -19,4 +19,9 @@ extern "C" __attribute__((visibility("default"))) int32_t OpenProjectCopy(const 
                                                                            const char* projectPath) {
     using namespace zo::kernel;
     return ZO_KERNEL_SLOT(OpenProjectCopyOf, kProjectFileUnreadable)(copyPath, projectPath);
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t ProjectWorkText(TTextSinkProc sink, void* context) {
+    using namespace zo::kernel;
+    return ZO_KERNEL_SLOT(WriteProjectWorkText, kSaveNoDescription)(sink, context);
 }

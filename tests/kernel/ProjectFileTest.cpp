@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 using namespace zo;
 using namespace zo::kernel;
@@ -220,6 +221,117 @@ TEST_F(ProjectFile, FileThatCannotBeWrittenIsAFailureAndLeavesNoTrace) {
         EXPECT_EQ(entry.path().filename(), "Demo.hc") << "left behind: " << entry.path();
     for (const LogLine& l : log_.lines) EXPECT_EQ(l.text.find("сохранен"), std::string::npos) << l.text;
     EXPECT_FALSE(fs::exists(file("Struct/Canals.xml")));
+}
+
+// The project's work text as the kernel hands it over.
+std::string workText() {
+    std::string text;
+    const auto append = [](void* context, const char* data, int32_t size) {
+        static_cast<std::string*>(context)->append(data, size_t(size));
+    };
+    EXPECT_EQ(WriteProjectWorkText(append, &text), 0);
+    return text;
+}
+
+// The comparison asks the kernel whether two states hold the same work: what
+// follows the windows, the selection or the indexing is not work, every edit
+// of the user's is.
+TEST_F(ProjectFile, TheWorkTextLeavesOutWhatIsNotWorkAndKeepsEveryEdit) {
+    const struct {
+        const char* what;
+        bool work;
+        std::function<void()> change;
+    } cases[] = {
+        {"the sheet window opened", false, [this] { sheet(0)->WindowOpen = 1; }},
+        {"the sheet window moved", false,
+         [this] {
+             TSheetRecord* s = sheet(0);
+             s->Left = 5, s->Top = 6, s->Right = 700, s->Bottom = 800;
+         }},
+        {"the sheet zoomed and scrolled", false,
+         [this] {
+             TSheetRecord* s = sheet(0);
+             s->Scale = 2.5f, s->HScroll = 40, s->VScroll = 50;
+         }},
+        {"a block selected", false, [this] { block(0, 0)->Selected = 1; }},
+        {"connections selected and indexed", false,
+         [this] {
+             auto* l = static_cast<TConnectionRecord*>(sheet(0)->Links->GetItem(1));
+             l->Selected = 1, l->NetIndex = 7, l->Chain = 3, l->LineType = 2;
+         }},
+        {"a block moved", true, [this] { block(0, 0)->Left += 1; }},
+        {"a block widened", true, [this] { block(0, 0)->Right += 1; }},
+        {"a block renamed", true, [this] { std::strcpy(block(0, 0)->Name, "B"); }},
+        {"a block's data", true, [this] { setData(block(0, 0), "ID", "8"); }},
+        {"a block's display parameter", true,
+         [this] {
+             const TBlockRecord* b = block(0, 0);
+             static_cast<const TStruct*>(b->Display.Struct)->SetValue(b->Display.Data, 0, "1");
+         }},
+        {"a connection laid elsewhere", true,
+         [this] {
+             static_cast<TConnectionRecord*>(sheet(0)->Links->GetItem(1))->PointB = point(9, 9);
+         }},
+        {"a connection added", true, [this] { addLink(0, 1, 1, 1, 2); }},
+        {"the sheet made wider", true, [this] { sheet(0)->Width += 1; }},
+        {"a sheet added", true, [this] { addSheet("Лист 3"); }},
+        {"the project header", true,
+         [this] {
+             HeaderDescription()->SetValue(State().headerRecord, 1, cp("Другой").c_str());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freeModel();
+        newProject("Демо", 2);
+        const uint16_t s1 = addSheet("Лист 1");
+        addSheet("Лист 2");
+        TBlockRecord* b = block(s1, addBlock(s1, basePath("Orvan_Out"), "Orvan_Out 1", 2, 3));
+        setData(b, "ID", "7");
+        addLink(s1, 5, 4, 9, 4);
+        addLink(s1, 9, 4, 9, 8);
+        const std::string before = workText();
+        ASSERT_FALSE(before.empty());
+        c.change();
+        EXPECT_EQ(workText() != before, c.work);
+    }
+}
+
+// The work text is made in memory: no file, and the model, the kernel's
+// project file and the windows' placement stay as they were.
+TEST_F(ProjectFile, TheWorkTextWritesNothingAndLeavesTheModelAsItWas) {
+    newProject("Демо", 1);
+    const uint16_t s1 = addSheet("Лист 1");
+    addBlock(s1, basePath("Orvan_Out"), "Orvan_Out 1", 2, 3);
+    const std::string absolute = block(s1, 0)->DescriptionPath;
+    std::strcpy(State().projectPath, "kept.hc");
+    const std::string text = workText();
+    EXPECT_NE(utf(text).find("<Блок Name=\"Orvan_Out 1\""), std::string::npos) << utf(text);
+    EXPECT_EQ(block(s1, 0)->DescriptionPath, absolute);
+    EXPECT_EQ(ZO_FIELD(*sheet(s1), WindowOpen), 0);
+    EXPECT_STREQ(State().projectPath, "kept.hc");
+    EXPECT_EQ(utf(State().projectName), "Демо");
+    for (const auto& entry : fs::recursive_directory_iterator(file("Project")))
+        ADD_FAILURE() << "written: " << entry.path();
+    EXPECT_FALSE(fs::exists(file("Struct/Canals.xml")));
+    EXPECT_TRUE(log_.lines.empty());
+}
+
+// A save that fails leaves the kernel with the file it had: its path, and the
+// name the next save writes, so that the project holds the same work as before.
+TEST_F(ProjectFile, AFailedSaveLeavesTheProjectsFileAndName) {
+    newProject("Демо", 2);
+    addSheet("Лист 1");
+    const std::string path = file("Project/Demo.hc");
+    ASSERT_EQ(SaveProject(path.c_str()), 0);
+    const std::string before = workText();
+    for (const std::string& failing : {file("NoFolder/Other.hc"), file("Project")}) {
+        SCOPED_TRACE(failing);
+        EXPECT_EQ(SaveProject(failing.c_str()), -3);
+        EXPECT_EQ(std::string(State().projectPath), path);
+        EXPECT_EQ(std::string(State().projectName), "Demo");
+        EXPECT_EQ(workText(), before);
+    }
 }
 
 }  // namespace

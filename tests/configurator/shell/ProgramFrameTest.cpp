@@ -48,7 +48,7 @@ protected:
         ASSERT_NE(KernelOptionsPtr, nullptr);
         KernelOptionsPtr->ConvertOptions = static_cast<TConvertOptions*>(convert.record);
         KernelOptionsPtr->KernelInit();
-        session.SetRecord(KernelOptionsPtr, SaveProjectCopyPtr);
+        session.SetRecord(KernelOptionsPtr, SaveProjectCopyPtr, ProjectWorkTextPtr);
     }
     void TearDown() override {
         session.SetRecord(nullptr);

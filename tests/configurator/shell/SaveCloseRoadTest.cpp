@@ -1,9 +1,12 @@
 // Saving and closing from the main window over a copy of the built program
 // folder, as a user does: the unsaved-work check leaves the project file and
 // the channel base as they were, a build alone is no work to save, another
-// program's save over the project file is not replaced unasked, and a SIGTERM
-// or SIGHUP keeps unsaved work in a recovery copy of its own that the next
-// open (or, from the private folder, the next start) offers to open.
+// program's save over the project file (also one that overlaps this one's) is
+// not replaced unasked, what is no file in the project file's place holds
+// nothing up, and a SIGTERM or SIGHUP keeps unsaved work in a recovery copy of
+// its own that the next open (or, from the private folder, the next start)
+// offers to open.
+#include "common/FolderLock.h"
 #include "configurator/shell/MainForm.h"
 #include "configurator/shell/ProjectCommands.h"
 #include "configurator/shell/StartUp.h"
@@ -16,12 +19,16 @@
 
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <thread>
+#include <utility>
 
 namespace zo::configurator {
 namespace {
@@ -223,6 +230,179 @@ TEST_F(SaveCloseRoad, ACopyThatCannotBeOpenedLeavesTheProjectToOpenFromItsFile) 
         EXPECT_TRUE(fs::exists(copy));
         form.reset();
     }
+}
+
+// The project file replaced by what has no end to read (a pipe nobody
+// writes, a link to /dev/zero): "Схранить проект" comes back at once, says
+// so in a box, and leaves what stands there as it is.
+TEST_F(SaveCloseRoad, APipeOrADeviceInTheProjectFilesPlaceIsReportedNotWaitedFor) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> put;
+        std::function<bool(const std::string&)> stays;
+    } cases[] = {
+        {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         [](const std::string& at) { return fs::is_fifo(fs::symlink_status(at)); }},
+        {"a link to /dev/zero", [](const std::string& at) { fs::create_symlink("/dev/zero", at); },
+         [](const std::string& at) { return fs::is_symlink(fs::symlink_status(at)) && fs::read_symlink(at) == "/dev/zero"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        open(project());
+        ASSERT_EQ(form->Session().Name(), "ExamplePLC");
+        form->Action("ProjectAddList")->trigger();
+        fs::remove(project());
+        c.put(project());
+        ui.messages.clear();
+        ui.questions.clear();
+        // A save that waits or reads for good ends the tests here.
+        ::alarm(60);
+        const auto started = std::chrono::steady_clock::now();
+        form->Action("SaveProject")->trigger();
+        ::alarm(0);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find("теперь не файл"), std::string::npos) << ui.messages[0];
+        EXPECT_NE(ui.messages[0].find(project()), std::string::npos) << ui.messages[0];
+        EXPECT_NE(log().find("теперь не файл"), std::string::npos);
+        EXPECT_TRUE(ui.questions.empty());
+        EXPECT_TRUE(c.stays(project()));
+        EXPECT_TRUE(form->Session().IsOpen());
+        form.reset();
+        fs::remove(project());
+        fs::copy_file(std::string(ZO_PROGRAM_DIR) + "/Project/ExamplePLC.hc", project());
+    }
+}
+
+// Another instance saves over the file while the first question is open.
+class SavedOverWhileAsked : public test::UiRecorder {
+public:
+    explicit SavedOverWhileAsked(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+    Answer ask(const std::string& text, const std::string& caption, platform::Buttons buttons) override {
+        if (auto meanwhile = std::exchange(meanwhile_, nullptr)) meanwhile();
+        return UiRecorder::ask(text, caption, buttons);
+    }
+
+private:
+    std::function<void()> meanwhile_;
+};
+
+// Another instance's save that overlaps this one's (it began first and puts
+// its file in place while this one would be checking) is seen before this
+// save replaces anything: the question comes, and their file stays.
+TEST_F(SaveCloseRoad, AnOverlappingSaveOfAnotherInstanceIsNotReplacedUnasked) {
+    start();
+    open(project());
+    form->Action("ProjectAddList")->trigger();
+    std::string theirs = test::readBytes(project());
+    const std::string sheet = test::cp("<Схема Name=\"");
+    theirs.insert(theirs.find(sheet) + sheet.size(), test::cp("Их "));
+
+    // The other instance: holds the folder as its save does, puts its file in
+    // place by a rename a moment later, then lets go.
+    std::promise<void> holding;
+    std::thread other([&] {
+        const FolderLock lock(project(), 5s);
+        holding.set_value();
+        std::this_thread::sleep_for(300ms);
+        test::writeBytes(project() + ".theirs", theirs);
+        fs::rename(project() + ".theirs", project());
+    });
+    holding.get_future().wait();
+    ui.answers = {Answer::Cancel};
+    form->Action("SaveProject")->trigger();
+    other.join();
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("изменен другой программой"), std::string::npos) << ui.questions[0];
+    EXPECT_EQ(test::readBytes(project()), theirs);
+
+    // Saved over again while the question was open: what was agreed to is
+    // gone, so the question comes again.
+    std::string again = theirs;
+    again.insert(again.find(sheet) + sheet.size(), test::cp("Снова "));
+    {
+        SavedOverWhileAsked asking([&] {
+            test::writeBytes(project() + ".theirs", again);
+            fs::rename(project() + ".theirs", project());
+        });
+        asking.answers = {Answer::Yes, Answer::Cancel};
+        form->Action("SaveProject")->trigger();
+        EXPECT_EQ(asking.questions.size(), 2u);
+    }
+    EXPECT_EQ(test::readBytes(project()), again);
+
+    // Accepted after the question, their file is replaced.
+    ui.questions.clear();
+    ui.answers = {Answer::Yes};
+    form->Action("SaveProject")->trigger();
+    EXPECT_EQ(ui.questions.size(), 1u) << ui.questions.back();
+    EXPECT_EQ(sheetsIn(test::readBytes(project())), sheetsIn(theirs) + 1);
+    EXPECT_NE(test::readBytes(project()), theirs);
+}
+
+// Another instance that keeps saving into the folder past the wait (stopped,
+// or on a very slow disk): the save gives up with a box, writing nothing.
+TEST_F(SaveCloseRoad, ASaveIntoAFolderAnotherInstanceKeepsSavingIntoGivesUpWithABox) {
+    start();
+    open(project());
+    form->Action("ProjectAddList")->trigger();
+    const std::string before = test::readBytes(project());
+    const FolderLock other(project(), 0ms);
+    ASSERT_TRUE(other.Held());
+    ui.messages.clear();
+    form->Action("SaveProject")->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("сейчас сохраняет проект другая программа"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(test::readBytes(project()), before);
+    EXPECT_TRUE(ui.questions.empty());
+}
+
+// No temporary folder to write in (TMPDIR missing or full): the unsaved-work
+// question is answered in memory, so an unedited project is not taken for
+// an edited one, and an edited one still is.
+TEST_F(SaveCloseRoad, WithoutATemporaryFolderAnUneditedProjectHasNothingToSave) {
+    // Missing, or a folder where not even root can make anything (as a full one).
+    for (const std::string& temporary : {program + "/no such folder", std::string("/proc")}) {
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(temporary + (edited ? ", a sheet added" : ", nothing edited"));
+            const test::ScopedEnv tmp("TMPDIR", temporary);
+            start();
+            open(project());
+            ASSERT_EQ(form->Session().Name(), "ExamplePLC");
+            if (edited) form->Action("ProjectAddList")->trigger();
+            ui.questions.clear();
+            ui.answer = Answer::No;
+            form->Action("CloseProject")->trigger();
+            EXPECT_EQ(ui.questions.size(), edited ? 1u : 0u);
+            EXPECT_FALSE(form->Session().IsOpen());
+            form.reset();
+        }
+    }
+}
+
+// A failed "Сохранить проект как" leaves the project as unedited as it was:
+// closing it asks nothing.
+TEST_F(SaveCloseRoad, AFailedSaveAsLeavesAnUneditedProjectUnedited) {
+    start();
+    open(project());
+    ASSERT_EQ(form->Session().Name(), "ExamplePLC");
+    // A name whose link leads into a folder that does not exist: the kernel cannot write there.
+    const std::string away = program + "/Project/Away.hc";
+    fs::create_symlink(program + "/No folder/Away.hc", away);
+    ui.messages.clear();
+    {
+        test::ScopedDialogRunner r(test::chooseFile(away));
+        form->Action("SaveProjectAs")->trigger();
+    }
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Не удалось сохранить проект"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(form->Session().FilePath().toStdString(), project());
+    ui.questions.clear();
+    ui.answer = Answer::Cancel;
+    form->Action("CloseProject")->trigger();
+    EXPECT_TRUE(ui.questions.empty()) << ui.questions.front();
+    EXPECT_FALSE(form->Session().IsOpen());
 }
 
 // The program folder a test hands the fresh process it starts.
