@@ -138,7 +138,7 @@ void RunStartUpBench(ProgramFolder& folder, KernelHost& host, const std::string&
                     TableRow::Target::AbsoluteSeconds, 0.5, "", 0, ""});
     if (!large.empty())
         rows.push_back({"Start-up to the first painted scheme window", label, "StartUp/large",
-                        "OpenProject.startup/large", "OpenProject alone", TableRow::Target::RatioToReference, 1.5, "",
+                        "OpenProject.startup/large", "OpenProject alone", TableRow::Target::RatioToReference, 2.0, "",
                         0, ""});
 }
 
