@@ -190,10 +190,11 @@ SessionResult TProjectSession::OpenRecovered(const TRecoveryCopy& copy) {
     return SessionResult::Done;
 }
 
-QString TProjectSession::RetireRestoredCopy() {
+QString TProjectSession::RetireRestoredCopy(const QString& written) {
     if (!restored_) return {};
     const TRecoveryCopy copy = *restored_;
     restored_.reset();
+    if (copy.Path == written) return {};
     return RemoveRecoveryCopy(copy) ? copy.Path : QString();
 }
 

@@ -31,6 +31,11 @@ struct TRecoveryCopy {
     int64_t WrittenNs = 0;
     // In the user's private folder rather than beside the project.
     bool Private = false;
+    // The file found (0 where unknown): a file put under the copy's name
+    // since (another inode, or the same number reused, written at another
+    // time) is not this copy.
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
 };
 
 // $XDG_STATE_HOME/Configurator/recovery (~/.local/state when unset or not absolute).
@@ -48,7 +53,8 @@ std::vector<TRecoveryCopy> RecoveryCopiesOf(const QString& projectFile);
 std::vector<TRecoveryCopy> PrivateRecoveryCopies();
 // The file's modification time (ns since the epoch), 0 when it is no regular file.
 int64_t ModifiedNsOf(const QString& path);
-// Removes the copy (and its note); false when it could not be removed.
+// Removes the copy (and its note); false when it could not be removed or
+// its name now holds another file (a copy written since, say).
 bool RemoveRecoveryCopy(const TRecoveryCopy& copy);
 
 }  // namespace zo::configurator

@@ -36,7 +36,11 @@ int copiesWritten = 0;
 // written by many processes are put in place together.
 int startTogether = -1;
 
+// Called with the kernel's path before a copy is written, when set.
+std::function<void(const char*)> beforeWrite;
+
 int32_t writeCopy(const char* path) {
+    if (beforeWrite) beforeWrite(path);
     char go = 0;
     if (startTogether >= 0 && ::read(startTogether, &go, 1) != 1) return -3;
     std::FILE* f = std::fopen(path, "wb");
@@ -70,6 +74,7 @@ protected:
         test::writeBytes(file(), "<saved/>");
         copyText = "<project/>";
     }
+    void TearDown() override { beforeWrite = nullptr; }
     std::string project() const { return dir.file("project"); }
     std::string file() const { return project() + "/Plant.hc"; }
 
@@ -271,13 +276,79 @@ TEST_F(RecoveryCopies, WhereNothingCanBeWrittenBesideTheProjectTheCopyGoesToTheP
     EXPECT_EQ(namesIn(mounted), std::vector<std::string>{"Plant.hc"});
 }
 
-// A private folder that is a link (or no folder) takes no copy.
+// A private folder that is a link (or no folder) takes no copy, and the
+// copies in the folder it names are none of the user's.
 TEST_F(RecoveryCopies, APlantedPrivateFolderTakesNoCopy) {
     fs::create_directories(dir.file("state/Configurator"));
     fs::create_directories(dir.file("elsewhere"));
     fs::create_directory_symlink(dir.file("elsewhere"), dir.file("state/Configurator/recovery"));
     EXPECT_TRUE(WriteRecoveryCopy(&writeCopy, {}, "Project1").isEmpty());
     EXPECT_TRUE(fs::is_empty(dir.file("elsewhere")));
+    test::writeBytes(dir.file("elsewhere/Plant.hc.recovery"), "<planted/>");
+    test::writeBytes(dir.file("elsewhere/Plant.hc.recovery.project"), file());
+    EXPECT_TRUE(PrivateRecoveryCopies().empty());
+    EXPECT_TRUE(RecoveryCopiesOf(q(file())).empty());
+}
+
+// The work folder swapped for a link while the kernel writes the copy (by
+// whoever else may write into the project's folder): the copy is written
+// into the folder made for it all the same, and nothing in the folder the
+// link names is written or removed.
+TEST_F(RecoveryCopies, AWorkFolderSwappedForALinkLeadsNowhere) {
+    const std::string victims = dir.file("home");
+    test::writeBytes(victims + "/notes.txt", "mine\n");
+    std::string moved;
+    beforeWrite = [&](const char*) {
+        for (const auto& e : fs::directory_iterator(project())) {
+            const std::string entry = e.path().filename().string();
+            if (entry.rfind(".Plant.hc.recovery.", 0) != 0) continue;
+            moved = project() + "/moved";
+            fs::rename(e.path(), moved);
+            fs::create_directory_symlink(victims, e.path());
+        }
+    };
+    const QString copy = WriteRecoveryCopy(&writeCopy, q(file()), "Plant");
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(copy.toStdString(), project() + "/Plant.hc.recovery");
+    EXPECT_EQ(test::readBytes(copy.toStdString()), copyText);
+    EXPECT_EQ(namesIn(victims), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(test::readBytes(victims + "/notes.txt"), "mine\n");
+    // The folder made for the copy is left empty wherever it was put.
+    EXPECT_TRUE(fs::is_empty(moved));
+}
+
+// Removing a copy removes the file that was found: a copy written since
+// under the same name (the first taken away meanwhile, by another instance
+// that saved its work, say) stays, with its note.
+TEST_F(RecoveryCopies, RemovingACopyLeavesAFileWrittenUnderItsNameSince) {
+    const struct {
+        const char* where;
+        QString projectFile;
+        std::function<std::vector<TRecoveryCopy>()> find;
+    } cases[] = {
+        {"beside the project", q(file()), [this] { return RecoveryCopiesOf(q(file())); }},
+        {"in the private folder", QString(), [] { return PrivateRecoveryCopies(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string name = c.projectFile.isEmpty() ? "Project1" : "Plant";
+        copyText = "<older/>";
+        const QString first = WriteRecoveryCopy(&writeCopy, c.projectFile, q(name));
+        // Written a while before the next one (which may get the same inode number).
+        fs::last_write_time(first.toStdString(), fs::last_write_time(first.toStdString()) - std::chrono::minutes(5));
+        const auto found = c.find();
+        ASSERT_EQ(found.size(), 1u);
+        fs::remove(first.toStdString());
+        copyText = "<newer/>";
+        ASSERT_EQ(WriteRecoveryCopy(&writeCopy, c.projectFile, q(name)), first);
+        EXPECT_FALSE(RemoveRecoveryCopy(found[0]));
+        EXPECT_EQ(test::readBytes(first.toStdString()), "<newer/>");
+        ASSERT_EQ(c.find().size(), 1u);
+        // The copy found now is removed, note and all.
+        EXPECT_TRUE(RemoveRecoveryCopy(c.find()[0]));
+        EXPECT_FALSE(fs::exists(first.toStdString()));
+        EXPECT_FALSE(fs::exists(first.toStdString() + ".project"));
+    }
 }
 
 }  // namespace
