@@ -150,6 +150,26 @@ TEST_F(RecoveryCopies, EveryCopyOfOneProjectGetsANameOfItsOwn) {
     EXPECT_EQ(RecoveryCopiesOf(q(file())).size(), 3u);
 }
 
+// Every name of a copy beside the project taken: the copy goes into the
+// private folder, noted as the project's, and nothing beside is touched.
+TEST_F(RecoveryCopies, EveryNameBesideTakenSendsTheCopyToThePrivateFolder) {
+    test::writeBytes(project() + "/Plant.hc.recovery", "<taken/>");
+    for (int n = 2; n <= 99; ++n) test::writeBytes(project() + "/Plant.hc." + std::to_string(n) + ".recovery", "<taken/>");
+    const QString copy = WriteRecoveryCopy(&writeCopy, q(file()), "Plant");
+    EXPECT_EQ(copy.toStdString(), dir.file("state") + "/Configurator/recovery/Plant.hc.recovery");
+    EXPECT_EQ(test::readBytes(copy.toStdString()), copyText);
+    EXPECT_EQ(test::readBytes(copy.toStdString() + ".project"), file());
+    EXPECT_EQ(namesIn(project()).size(), 100u);
+    for (const std::string& name : namesIn(project())) {
+        if (name != "Plant.hc") {
+            EXPECT_EQ(test::readBytes(project() + "/" + name), "<taken/>") << name;
+        }
+    }
+    const auto found = RecoveryCopiesOf(q(file()));
+    ASSERT_EQ(found.size(), 100u);
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const TRecoveryCopy& c) { return c.Private; }), 1);
+}
+
 // Instances ended at the same moment: each copy under a name of its own.
 TEST_F(RecoveryCopies, CopiesWrittenAtOnceByManyProcessesNeverTakeOneName) {
     constexpr int kProcesses = 6;
