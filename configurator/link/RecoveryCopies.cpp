@@ -42,9 +42,15 @@ QString copyName(const QString& name, int n) {
     return n == 1 ? name + kExtension + kSuffix : name + kExtension + "." + QString::number(n) + kSuffix;
 }
 
-// The project name a copy's file name stands for; empty when it is no copy's name.
+// Whether text has a control character (a line feed would split a line of the start script).
+bool hasControl(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// The project name a copy's file name stands for; empty when it is no copy's
+// name (nor is a name no project may have: one with a control character).
 QString nameOfCopy(const QString& file) {
-    if (!file.endsWith(kSuffix)) return {};
+    if (!file.endsWith(kSuffix) || hasControl(file)) return {};
     QString rest = file.chopped(int(sizeof kSuffix) - 1);
     if (rest.endsWith(kExtension)) return rest.chopped(int(sizeof kExtension) - 1);
     const qsizetype dot = rest.lastIndexOf('.');
@@ -134,8 +140,16 @@ bool writeNote(int dir, const char* name, const QString& projectFile) {
     return ::close(fd) == 0 && written;
 }
 
+// What a note of ours names: the absolute path of a project file <name>.hc
+// whose name has no control character.
+bool isProjectFilePath(const QString& path) {
+    const QFileInfo file(path);
+    return QDir::isAbsolutePath(path) && path.endsWith(kExtension) && !file.completeBaseName().isEmpty() &&
+           !hasControl(path);
+}
+
 // The project file a note names; empty when there is no readable note (a
-// project never saved writes an empty one).
+// project never saved writes an empty one) or it names no project file.
 QString readNote(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {};
@@ -146,7 +160,8 @@ QString readNote(const std::string& path) {
         if (::read(fd, text.data(), size_t(text.size())) != ssize_t(text.size())) text.clear();
     }
     ::close(fd);
-    return QString::fromUtf8(text);
+    const QString noted = QString::fromUtf8(text);
+    return isProjectFilePath(noted) ? noted : QString();
 }
 
 // The folder made private to the user (created 0700 where missing): false

@@ -310,6 +310,46 @@ TEST_F(RecoveryCopies, APlantedPrivateFolderTakesNoCopy) {
     EXPECT_TRUE(RecoveryCopiesOf(q(file())).empty());
 }
 
+// The private folder's notes are read as written: only the absolute path of
+// a project file names one. A note that is none (a pipe, a huge file, a
+// path of something else) leaves its copy a project never saved, offered
+// for no project file; a copy whose name no project may have is none.
+TEST_F(RecoveryCopies, ANoteThatNamesNoProjectFileLeavesItsCopyUnsaved) {
+    const std::string folder = dir.file("state") + "/Configurator/recovery";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const struct {
+        const char* name;
+        std::function<void(const std::string& note)> write;
+        bool named;
+    } cases[] = {
+        {"Plant", [&](const std::string& note) { test::writeBytes(note, file()); }, true},
+        {"Fifo", [](const std::string& note) { ASSERT_EQ(::mkfifo(note.c_str(), 0600), 0); }, false},
+        {"Huge", [&](const std::string& note) { test::writeBytes(note, file() + std::string(8192, 'x')); }, false},
+        {"Relative", [](const std::string& note) { test::writeBytes(note, "project/Plant.hc"); }, false},
+        {"Other", [&](const std::string& note) { test::writeBytes(note, dir.file("home/.bashrc")); }, false},
+        {"Bare", [&](const std::string& note) { test::writeBytes(note, project() + "/.hc"); }, false},
+        {"Feed", [&](const std::string& note) { test::writeBytes(note, project() + "/a\nb.hc"); }, false},
+    };
+    for (const auto& c : cases) {
+        const std::string copy = folder + "/" + c.name + ".hc.recovery";
+        test::writeBytes(copy, "<work/>");
+        c.write(copy + ".project");
+    }
+    test::writeBytes(folder + "/a\nb.hc.recovery", "<work/>");
+    const auto found = PrivateRecoveryCopies();
+    ASSERT_EQ(found.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto it = std::find_if(found.begin(), found.end(), [&](const TRecoveryCopy& f) { return f.Name == c.name; });
+        ASSERT_NE(it, found.end());
+        EXPECT_EQ(it->ProjectFile.toStdString(), c.named ? file() : std::string());
+    }
+    const auto mine = RecoveryCopiesOf(q(file()));
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].Name, "Plant");
+}
+
 // The work folder swapped for a link while the kernel writes the copy (by
 // whoever else may write into the project's folder): the copy is written
 // into the folder made for it all the same, and nothing in the folder the
