@@ -237,6 +237,17 @@ TEST_F(RecoveryCopies, ACopyTakesTheProjectFilesMode) {
     EXPECT_EQ(found[0].Name, "Project1");
 }
 
+// The private folder under a home whose path has characters Windows-1251
+// lacks (a user named Müller): the kernel, which takes only such paths, is
+// still handed one to write the copy by.
+TEST_F(RecoveryCopies, APrivateFolderWhosePathTheKernelCannotSpellTakesTheCopy) {
+    test::ScopedEnv home{"XDG_STATE_HOME", dir.file("M\u00fcller \u4e2d/state")};
+    const QString copy = WriteRecoveryCopy(&writeCopy, {}, "Project1");
+    EXPECT_EQ(copy.toStdString(), dir.file("M\u00fcller \u4e2d/state") + "/Configurator/recovery/Project1.hc.recovery");
+    EXPECT_EQ(test::readBytes(copy.toStdString()), copyText);
+    ASSERT_EQ(PrivateRecoveryCopies().size(), 1u);
+}
+
 // A folder root cannot write into: a read-only file system mounted there.
 // Answers false when no mount can be made here.
 bool mountTmpfs(const std::string& folder, const std::string& options) {
