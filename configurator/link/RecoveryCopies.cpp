@@ -166,10 +166,18 @@ QString readNote(const std::string& path) {
 
 // The folder made private to the user (created 0700 where missing): false
 // when it is not a folder of the user's, or cannot be made.
+// Makes the folders missing on the way to folder, each 0700 (as the user's
+// state folders are made); false when one cannot be made.
+bool makeMissingFolders(const QString& folder) {
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (QFileInfo(parent).isDir() || parent == folder) return true;
+    if (!makeMissingFolders(parent)) return false;
+    return ::mkdir(native(parent).c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 bool makePrivateFolder(const QString& folder) {
     const std::string path = native(folder);
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (!QDir().mkpath(parent)) return false;
+    if (!makeMissingFolders(folder)) return false;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;

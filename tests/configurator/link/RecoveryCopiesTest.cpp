@@ -229,7 +229,10 @@ TEST_F(RecoveryCopies, ACopyTakesTheProjectFilesMode) {
     const QString unsaved = WriteRecoveryCopy(&writeCopy, {}, "Project1");
     EXPECT_EQ(unsaved.toStdString(), dir.file("state") + "/Configurator/recovery/Project1.hc.recovery");
     EXPECT_EQ(modeOf(unsaved.toStdString()) & 07777, 0600u);
-    EXPECT_EQ(modeOf(dir.file("state") + "/Configurator/recovery") & 07777, 0700u);
+    // Every folder made on the way is the user's alone.
+    for (const char* made : {"state", "state/Configurator", "state/Configurator/recovery"}) {
+        EXPECT_EQ(modeOf(dir.file(made)) & 07777, 0700u) << made;
+    }
     const auto found = PrivateRecoveryCopies();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].Path, unsaved);
