@@ -330,6 +330,17 @@ QString WriteRecoveryCopy(TPathProc saveCopy, const QString& projectFile, const 
     return writeInto(folder, saveCopy, name, mode, &projectFile);
 }
 
+int32_t OpenRecoveryCopy(TOpenProjectCopyProc openCopy, const QString& copyPath, const std::string& projectFile) {
+    bool lossless = true;
+    const std::string spelled = platform::qstringToCp1251(copyPath, &lossless);
+    if (lossless) return openCopy(spelled.c_str(), projectFile.c_str());
+    const int fd = ::open(native(copyPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int32_t opened = openCopy(("/proc/self/fd/" + std::to_string(fd)).c_str(), projectFile.c_str());
+    ::close(fd);
+    return opened;
+}
+
 std::vector<TRecoveryCopy> RecoveryCopiesOf(const QString& projectFile) {
     std::vector<TRecoveryCopy> copies;
     const QFileInfo file(projectFile);

@@ -13,6 +13,7 @@
 // the same names, with a note <copy>.project that names the project's file.
 // Only regular files count as copies.
 
+#include "common/KroKernelConfig.h"
 #include "common/abi/KernelOptions.h"
 
 #include <QString>
@@ -46,6 +47,12 @@ QString RecoveryFolder();
 // named name): beside it, else in RecoveryFolder. The copy's path, or empty
 // when it could be written nowhere.
 QString WriteRecoveryCopy(TPathProc saveCopy, const QString& projectFile, const QString& name);
+
+// Has the kernel (openCopy: its OpenProjectCopy) open the copy at copyPath as
+// the project file projectFile (Windows-1251 text): its answer, -1 when the
+// copy cannot be opened. A copy whose path the kernel cannot spell (in a
+// private folder under such a home) is handed to it by a descriptor.
+int32_t OpenRecoveryCopy(TOpenProjectCopyProc openCopy, const QString& copyPath, const std::string& projectFile);
 
 // The copies of the project file (beside it and in RecoveryFolder), newest first.
 std::vector<TRecoveryCopy> RecoveryCopiesOf(const QString& projectFile);

@@ -225,6 +225,32 @@ TEST_F(SaveCloseRoad, ACopyThatCannotBeOpenedLeavesTheProjectToOpenFromItsFile) 
     }
 }
 
+// A copy in a private folder whose path the kernel cannot spell (under a
+// home like /home/müller) opens as the project's unsaved work all the same,
+// and its save retires it.
+TEST_F(SaveCloseRoad, ACopyInAFolderTheKernelCannotSpellOpens) {
+    const std::string state = dir.file("M\u00fcller/state");
+    test::ScopedEnv home{"XDG_STATE_HOME", state};
+    const fs::path folder = state + "/Configurator/recovery";
+    const std::string copy = (folder / "ExamplePLC.hc.recovery").string();
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    fs::copy_file(project(), copy);
+    test::writeBytes(copy + ".project", project());
+    fs::last_write_time(project(), fs::last_write_time(copy) - std::chrono::hours(1));
+    start();
+    ui.answers = {Answer::Yes};
+    open(project());
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(form->Session().FilePath().toStdString(), project());
+    EXPECT_GT(form->Session().SheetCount(), 0);
+    EXPECT_NE(log().find("Открыты несохраненные изменения проекта"), std::string::npos) << log();
+    form->Action("SaveProject")->trigger();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(copy + ".project"));
+}
+
 // The program folder a test hands the fresh process it starts.
 constexpr char kSharedProgramFolder[] = "ZO_TEST_SHARED_PROGRAM_FOLDER";
 
