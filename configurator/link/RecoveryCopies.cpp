@@ -164,8 +164,6 @@ QString readNote(const std::string& path) {
     return isProjectFilePath(noted) ? noted : QString();
 }
 
-// The folder made private to the user (created 0700 where missing): false
-// when it is not a folder of the user's, or cannot be made.
 // Makes the folders missing on the way to folder, each 0700 (as the user's
 // state folders are made); false when one cannot be made.
 bool makeMissingFolders(const QString& folder) {
@@ -175,6 +173,8 @@ bool makeMissingFolders(const QString& folder) {
     return ::mkdir(native(parent).c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// The folder made private to the user (created 0700 where missing): false
+// when it is not a folder of the user's, or cannot be made.
 bool makePrivateFolder(const QString& folder) {
     const std::string path = native(folder);
     if (!makeMissingFolders(folder)) return false;
