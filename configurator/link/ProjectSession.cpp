@@ -185,13 +185,12 @@ SessionResult TProjectSession::OpenFailed(int32_t result) {
 
 SessionResult TProjectSession::OpenRecovered(const TRecoveryCopy& copy) {
     if (!record_ || !openCopy_) return SessionResult::NotBound;
-    if (!KernelCanName(copy.Path) || !KernelCanName(copy.ProjectFile)) {
+    if (!KernelCanName(copy.ProjectFile)) {
         clear();
         emit Closed();
         return SessionResult::Unnamable;
     }
-    if (const int32_t r = openCopy_(cp(copy.Path).c_str(), cp(copy.ProjectFile).c_str()); r != 0)
-        return OpenFailed(r);
+    if (const int32_t r = OpenRecoveryCopy(openCopy_, copy.Path, cp(copy.ProjectFile)); r != 0) return OpenFailed(r);
     clear();
     if (copy.ProjectFile.isEmpty()) name_ = copy.Name;
     else SetFile(copy.ProjectFile);
@@ -202,10 +201,11 @@ SessionResult TProjectSession::OpenRecovered(const TRecoveryCopy& copy) {
     return SessionResult::Done;
 }
 
-QString TProjectSession::RetireRestoredCopy() {
+QString TProjectSession::RetireRestoredCopy(const QString& written) {
     if (!restored_) return {};
     const TRecoveryCopy copy = *restored_;
     restored_.reset();
+    if (copy.Path == written) return {};
     return RemoveRecoveryCopy(copy) ? copy.Path : QString();
 }
 

@@ -157,8 +157,9 @@ public:
     // work that file lacks. A failure leaves no project, as Open's does.
     SessionResult OpenRecovered(const TRecoveryCopy& copy);
     // After the work opened from a recovery copy was saved: the copy is
-    // removed; its path, empty when there was none to remove.
-    QString RetireRestoredCopy();
+    // removed; its path, empty when there was none to remove. A copy now
+    // standing at written (the file the work was just saved into) is kept.
+    QString RetireRestoredCopy(const QString& written = {});
 
     // -- Sheets, header, library files -----------------------------------------------------------
     void AddSheet() const;

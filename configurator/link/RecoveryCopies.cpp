@@ -25,6 +25,8 @@ namespace {
 constexpr char kExtension[] = ".hc";
 constexpr char kSuffix[] = ".recovery";
 constexpr char kNoteSuffix[] = ".project";
+// The note's name in a work folder.
+constexpr char kWorkNote[] = "note";
 // How many copies of one project may stand side by side.
 constexpr int kMaxCopies = 99;
 // A note is a path: anything longer is no note of ours.
@@ -40,9 +42,15 @@ QString copyName(const QString& name, int n) {
     return n == 1 ? name + kExtension + kSuffix : name + kExtension + "." + QString::number(n) + kSuffix;
 }
 
-// The project name a copy's file name stands for; empty when it is no copy's name.
+// Whether text has a control character (a line feed would split a line of the start script).
+bool hasControl(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// The project name a copy's file name stands for; empty when it is no copy's
+// name (nor is a name no project may have: one with a control character).
 QString nameOfCopy(const QString& file) {
-    if (!file.endsWith(kSuffix)) return {};
+    if (!file.endsWith(kSuffix) || hasControl(file)) return {};
     QString rest = file.chopped(int(sizeof kSuffix) - 1);
     if (rest.endsWith(kExtension)) return rest.chopped(int(sizeof kExtension) - 1);
     const qsizetype dot = rest.lastIndexOf('.');
@@ -71,45 +79,77 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// Removes a work folder: its files (never followed), then itself.
-void removeWorkFolder(const std::string& work) {
-    if (DIR* d = ::opendir(work.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string entry = e->d_name;
-            if (entry != "." && entry != "..") ::unlink((work + "/" + entry).c_str());
-        }
-        ::closedir(d);
+// The folder at path, opened without following a link, when it is a folder
+// of the user's; -1 otherwise.
+int openOwnFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Removes the files of the folder open at fd (by the folder opened: a link
+// put in its place meanwhile leads nowhere).
+void emptyFolder(int fd) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = own >= 0 ? ::fdopendir(own) : nullptr;
+    if (!d) {
+        if (own >= 0) ::close(own);
+        return;
     }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string entry = e->d_name;
+        if (entry != "." && entry != "..") ::unlinkat(fd, entry.c_str(), 0);
+    }
+    ::closedir(d);
+}
+
+// Removes a work folder of the user's (never one a link names): its files, then itself.
+void removeWorkFolder(const std::string& work) {
+    const int fd = openOwnFolder(work);
+    if (fd < 0) return;
+    emptyFolder(fd);
+    ::close(fd);
     ::rmdir(work.c_str());
 }
 
-// Gives the file at from the name to, only while to names nothing (not even
-// a link): 0, or the errno (EEXIST: the name is taken).
-int placeWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+// Gives the file from (in the folder open at fromDir) the name to, only while
+// to names nothing (not even a link): 0, or the errno (EEXIST: the name is taken).
+int placeWithoutReplacing(int fromDir, const char* from, const std::string& to) {
+    if (::renameat2(fromDir, from, AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
     // A file system without the exclusive rename: a hard link is made only under a free name.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
+    if (::linkat(fromDir, from, AT_FDCWD, to.c_str(), 0) == 0) {
+        ::unlinkat(fromDir, from, 0);
         return 0;
     }
     if (errno == EEXIST) return EEXIST;
     // Nor hard links (no links of any kind there): a name found free is taken.
     struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return ::renameat(fromDir, from, AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
 }
 
-bool writeNote(const std::string& path, const QString& projectFile) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+bool writeNote(int dir, const char* name, const QString& projectFile) {
+    const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const QByteArray text = projectFile.toUtf8();
     const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size()) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && written;
 }
 
+// What a note of ours names: the absolute path of a project file <name>.hc
+// whose name has no control character.
+bool isProjectFilePath(const QString& path) {
+    const QFileInfo file(path);
+    return QDir::isAbsolutePath(path) && path.endsWith(kExtension) && !file.completeBaseName().isEmpty() &&
+           !hasControl(path);
+}
+
 // The project file a note names; empty when there is no readable note (a
-// project never saved writes an empty one).
+// project never saved writes an empty one) or it names no project file.
 QString readNote(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {};
@@ -120,19 +160,74 @@ QString readNote(const std::string& path) {
         if (::read(fd, text.data(), size_t(text.size())) != ssize_t(text.size())) text.clear();
     }
     ::close(fd);
-    return QString::fromUtf8(text);
+    const QString noted = QString::fromUtf8(text);
+    return isProjectFilePath(noted) ? noted : QString();
+}
+
+// Makes the folders missing on the way to folder, each 0700 (as the user's
+// state folders are made); false when one cannot be made.
+bool makeMissingFolders(const QString& folder) {
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (QFileInfo(parent).isDir() || parent == folder) return true;
+    if (!makeMissingFolders(parent)) return false;
+    return ::mkdir(native(parent).c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 // The folder made private to the user (created 0700 where missing): false
 // when it is not a folder of the user's, or cannot be made.
 bool makePrivateFolder(const QString& folder) {
     const std::string path = native(folder);
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (!QDir().mkpath(parent)) return false;
+    if (!makeMissingFolders(folder)) return false;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
     return (st.st_mode & 0777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
+}
+
+// The path by which the kernel reaches the folder open at fd: the descriptor's
+// own, so that a folder put in its place meanwhile is never written into;
+// path where the process cannot name its descriptors.
+std::string pathOfOpenFolder(int fd, const std::string& path) {
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && ::stat(own.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+        return own;
+    return path;
+}
+
+// The copy saved by the kernel into the work folder open at workFd, given mode
+// (and with the note beside it, when asked for): ready to be put in place.
+bool fillWorkFolder(int workFd, const std::string& work, TPathProc saveCopy, const QString& name, mode_t mode,
+                    const QString* note) {
+    bool lossless = true;
+    const std::string file = platform::qstringToCp1251(name + kExtension, &lossless);
+    if (!lossless || saveCopy((pathOfOpenFolder(workFd, work) + "/" + file).c_str()) != 0) return false;
+    const int fd = ::openat(workFd, native(name + kExtension).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    const bool ready = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, mode) == 0;
+    if (fd >= 0) ::close(fd);
+    return ready && (!note || writeNote(workFd, kWorkNote, *note));
+}
+
+// The copy in the work folder open at workFd given the first free name in
+// dir (its note beside it): that name, or empty.
+QString placeFirstFree(int workFd, const std::string& dir, const QString& name, bool noted) {
+    const std::string inner = native(name + kExtension);
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        const std::string target = dir + "/" + native(copyName(name, n));
+        const int r = placeWithoutReplacing(workFd, inner.c_str(), target);
+        if (r == EEXIST) continue;
+        if (r != 0) return {};
+        if (noted && ::renameat(workFd, kWorkNote, AT_FDCWD, (target + kNoteSuffix).c_str()) != 0) {
+            // A copy whose note is lost would not be found as its project's: none is kept.
+            ::unlink(target.c_str());
+            return {};
+        }
+        return fromNative(target);
+    }
+    return {};
 }
 
 // The copy written into folder: the kernel saves into a work folder made
@@ -141,33 +236,13 @@ QString writeInto(const QString& folder, TPathProc saveCopy, const QString& name
     const std::string dir = native(QDir::cleanPath(folder));
     std::string work = dir + "/." + native(name) + kExtension + kSuffix + ".XXXXXX";
     if (!::mkdtemp(work.data())) return {};
-    const QString inner = fromNative(work) + "/" + name + kExtension;
-    bool lossless = true;
-    const std::string kernelPath = platform::qstringToCp1251(inner, &lossless);
-    const std::string innerNative = native(inner);
-    bool ready = lossless && saveCopy(kernelPath.c_str()) == 0;
-    if (ready) {
-        const int fd = ::open(innerNative.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat st {};
-        ready = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, mode) == 0;
-        if (fd >= 0) ::close(fd);
-    }
-    const std::string workNote = work + "/note";
-    if (ready && note) ready = writeNote(workNote, *note);
     QString placed;
-    for (int n = 1; ready && n <= kMaxCopies && placed.isEmpty(); ++n) {
-        const std::string target = dir + "/" + native(copyName(name, n));
-        const int r = placeWithoutReplacing(innerNative, target);
-        if (r == 0) placed = fromNative(target);
-        else if (r != EEXIST) ready = false;
-        if (r == 0 && note && ::rename(workNote.c_str(), (target + kNoteSuffix).c_str()) != 0) {
-            // A copy whose note is lost would not be found as its project's: none is kept.
-            ::unlink(target.c_str());
-            placed.clear();
-            ready = false;
-        }
+    if (const int workFd = openOwnFolder(work); workFd >= 0) {
+        if (fillWorkFolder(workFd, work, saveCopy, name, mode, note)) placed = placeFirstFree(workFd, dir, name, note);
+        emptyFolder(workFd);
+        ::close(workFd);
     }
-    removeWorkFolder(work);
+    ::rmdir(work.c_str());
     if (!placed.isEmpty()) syncFolder(dir);
     return placed;
 }
@@ -216,11 +291,22 @@ void newestFirst(std::vector<TRecoveryCopy>& copies) {
                      [](const TRecoveryCopy& a, const TRecoveryCopy& b) { return a.WrittenNs > b.WrittenNs; });
 }
 
+// A copy found at path.
+TRecoveryCopy copyAt(const QString& path, const QString& projectFile, const QString& name, const struct stat& st,
+                     bool inPrivateFolder) {
+    return {path, projectFile, name, nsOf(st), inPrivateFolder, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
 void takePrivate(std::vector<TRecoveryCopy>& copies, const QString& name, const QString* projectFile) {
-    forEachCopyIn(RecoveryFolder(), name, [&](const QString& path, const QString& copyOf, const struct stat& st) {
+    // Read only where it would be written: a folder of the user's, not a link.
+    const QString folder = RecoveryFolder();
+    const int fd = openOwnFolder(native(folder));
+    if (fd < 0) return;
+    ::close(fd);
+    forEachCopyIn(folder, name, [&](const QString& path, const QString& copyOf, const struct stat& st) {
         const QString noted = readNote(native(path + kNoteSuffix));
         if (projectFile && (noted.isEmpty() || !sameProjectFile(noted, *projectFile))) return;
-        copies.push_back({path, noted, copyOf, nsOf(st), true});
+        copies.push_back(copyAt(path, noted, copyOf, st, true));
     });
 }
 
@@ -244,13 +330,24 @@ QString WriteRecoveryCopy(TPathProc saveCopy, const QString& projectFile, const 
     return writeInto(folder, saveCopy, name, mode, &projectFile);
 }
 
+int32_t OpenRecoveryCopy(TOpenProjectCopyProc openCopy, const QString& copyPath, const std::string& projectFile) {
+    bool lossless = true;
+    const std::string spelled = platform::qstringToCp1251(copyPath, &lossless);
+    if (lossless) return openCopy(spelled.c_str(), projectFile.c_str());
+    const int fd = ::open(native(copyPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int32_t opened = openCopy(("/proc/self/fd/" + std::to_string(fd)).c_str(), projectFile.c_str());
+    ::close(fd);
+    return opened;
+}
+
 std::vector<TRecoveryCopy> RecoveryCopiesOf(const QString& projectFile) {
     std::vector<TRecoveryCopy> copies;
     const QFileInfo file(projectFile);
     const QString name = file.completeBaseName();
     if (name.isEmpty()) return copies;
     forEachCopyIn(file.absolutePath(), name, [&](const QString& path, const QString& copyOf, const struct stat& st) {
-        copies.push_back({path, projectFile, copyOf, nsOf(st), false});
+        copies.push_back(copyAt(path, projectFile, copyOf, st, false));
     });
     takePrivate(copies, name, &projectFile);
     newestFirst(copies);
@@ -270,8 +367,16 @@ int64_t ModifiedNsOf(const QString& path) {
 }
 
 bool RemoveRecoveryCopy(const TRecoveryCopy& copy) {
+    const std::string path = native(copy.Path);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    // Another file under the copy's name (a copy written after this one was
+    // removed by someone else) is not this copy, nor is its note.
+    if (copy.Inode != 0 &&
+        (uint64_t(st.st_dev) != copy.Device || uint64_t(st.st_ino) != copy.Inode || nsOf(st) != copy.WrittenNs))
+        return false;
     if (copy.Private) ::unlink(native(copy.Path + kNoteSuffix).c_str());
-    return ::unlink(native(copy.Path).c_str()) == 0 || errno == ENOENT;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace zo::configurator

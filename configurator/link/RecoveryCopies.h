@@ -13,11 +13,13 @@
 // the same names, with a note <copy>.project that names the project's file.
 // Only regular files count as copies.
 
+#include "common/KroKernelConfig.h"
 #include "common/abi/KernelOptions.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zo::configurator {
@@ -31,6 +33,11 @@ struct TRecoveryCopy {
     int64_t WrittenNs = 0;
     // In the user's private folder rather than beside the project.
     bool Private = false;
+    // The file found (0 where unknown): a file put under the copy's name
+    // since (another inode, or the same number reused, written at another
+    // time) is not this copy.
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
 };
 
 // $XDG_STATE_HOME/Configurator/recovery (~/.local/state when unset or not absolute).
@@ -42,13 +49,20 @@ QString RecoveryFolder();
 // when it could be written nowhere.
 QString WriteRecoveryCopy(TPathProc saveCopy, const QString& projectFile, const QString& name);
 
+// Has the kernel (openCopy: its OpenProjectCopy) open the copy at copyPath as
+// the project file projectFile (Windows-1251 text): its answer, -1 when the
+// copy cannot be opened. A copy whose path the kernel cannot spell (in a
+// private folder under such a home) is handed to it by a descriptor.
+int32_t OpenRecoveryCopy(TOpenProjectCopyProc openCopy, const QString& copyPath, const std::string& projectFile);
+
 // The copies of the project file (beside it and in RecoveryFolder), newest first.
 std::vector<TRecoveryCopy> RecoveryCopiesOf(const QString& projectFile);
 // Every copy in RecoveryFolder, newest first.
 std::vector<TRecoveryCopy> PrivateRecoveryCopies();
 // The file's modification time (ns since the epoch), 0 when it is no regular file.
 int64_t ModifiedNsOf(const QString& path);
-// Removes the copy (and its note); false when it could not be removed.
+// Removes the copy (and its note); false when it could not be removed or
+// its name now holds another file (a copy written since, say).
 bool RemoveRecoveryCopy(const TRecoveryCopy& copy);
 
 }  // namespace zo::configurator

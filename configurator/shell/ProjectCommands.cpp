@@ -202,7 +202,7 @@ void TProjectCommands::KeepUnsavedWork() {
                 ZO_RU(" записаны в ") + kQ + cp(copy) + kQ,
             LogLevel::Warning);
         // The work opened from an earlier copy is in the new one as well.
-        if (const QString retired = session_.RetireRestoredCopy(); !retired.isEmpty())
+        if (const QString retired = session_.RetireRestoredCopy(copy); !retired.isEmpty())
             log(ZO_RU("Копия ") + kQ + cp(retired) + kQ + ZO_RU(" удалена: ее изменения записаны в ") + kQ + cp(copy) + kQ,
                 LogLevel::Information);
     } else {
@@ -215,6 +215,8 @@ void TProjectCommands::KeepUnsavedWork() {
 
 std::optional<SessionResult> TProjectCommands::OfferRecoveredWork(const QString& projectFile) {
     for (const TRecoveryCopy& copy : RecoveryCopiesOf(projectFile)) {
+        // Ended by a signal: nobody answers any more, and no copy is touched.
+        if (TerminatedBySignal()) break;
         asked_.insert(copy.Path);
         if (!AskToRestore(copy)) continue;
         if (const SessionResult restored = RestoreCopy(copy); restored == SessionResult::Done) return restored;
@@ -226,6 +228,7 @@ std::optional<SessionResult> TProjectCommands::OfferRecoveredWork(const QString&
 void TProjectCommands::OfferPrivateCopies() {
     if (!session_.Bound()) return;
     for (const TRecoveryCopy& copy : PrivateRecoveryCopies()) {
+        if (TerminatedBySignal()) break;
         if (asked_.contains(copy.Path)) continue;
         asked_.insert(copy.Path);
         if (!AskToRestore(copy)) continue;
@@ -254,7 +257,8 @@ bool TProjectCommands::AskToRestore(const TRecoveryCopy& copy) {
             (older ? ZO_RU("удалить копию.") : ZO_RU("оставить копию на месте."));
     log(text, LogLevel::Warning);
     if (platform::ask(text, ZO_RU("Открытие проекта"), platform::Buttons::YesNo) == platform::Answer::Yes) return true;
-    if (older && RemoveRecoveryCopy(copy))
+    // A box closed by a signal answered nothing: the copy stays.
+    if (older && !TerminatedBySignal() && RemoveRecoveryCopy(copy))
         log(ZO_RU("Копия ") + kQ + cp(copy.Path) + kQ + ZO_RU(" удалена."), LogLevel::Information);
     return false;
 }

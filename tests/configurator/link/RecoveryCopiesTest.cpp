@@ -36,7 +36,11 @@ int copiesWritten = 0;
 // written by many processes are put in place together.
 int startTogether = -1;
 
+// Called with the kernel's path before a copy is written, when set.
+std::function<void(const char*)> beforeWrite;
+
 int32_t writeCopy(const char* path) {
+    if (beforeWrite) beforeWrite(path);
     char go = 0;
     if (startTogether >= 0 && ::read(startTogether, &go, 1) != 1) return -3;
     std::FILE* f = std::fopen(path, "wb");
@@ -70,6 +74,7 @@ protected:
         test::writeBytes(file(), "<saved/>");
         copyText = "<project/>";
     }
+    void TearDown() override { beforeWrite = nullptr; }
     std::string project() const { return dir.file("project"); }
     std::string file() const { return project() + "/Plant.hc"; }
 
@@ -145,6 +150,26 @@ TEST_F(RecoveryCopies, EveryCopyOfOneProjectGetsANameOfItsOwn) {
     EXPECT_EQ(RecoveryCopiesOf(q(file())).size(), 3u);
 }
 
+// Every name of a copy beside the project taken: the copy goes into the
+// private folder, noted as the project's, and nothing beside is touched.
+TEST_F(RecoveryCopies, EveryNameBesideTakenSendsTheCopyToThePrivateFolder) {
+    test::writeBytes(project() + "/Plant.hc.recovery", "<taken/>");
+    for (int n = 2; n <= 99; ++n) test::writeBytes(project() + "/Plant.hc." + std::to_string(n) + ".recovery", "<taken/>");
+    const QString copy = WriteRecoveryCopy(&writeCopy, q(file()), "Plant");
+    EXPECT_EQ(copy.toStdString(), dir.file("state") + "/Configurator/recovery/Plant.hc.recovery");
+    EXPECT_EQ(test::readBytes(copy.toStdString()), copyText);
+    EXPECT_EQ(test::readBytes(copy.toStdString() + ".project"), file());
+    EXPECT_EQ(namesIn(project()).size(), 100u);
+    for (const std::string& name : namesIn(project())) {
+        if (name != "Plant.hc") {
+            EXPECT_EQ(test::readBytes(project() + "/" + name), "<taken/>") << name;
+        }
+    }
+    const auto found = RecoveryCopiesOf(q(file()));
+    ASSERT_EQ(found.size(), 100u);
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const TRecoveryCopy& c) { return c.Private; }), 1);
+}
+
 // Instances ended at the same moment: each copy under a name of its own.
 TEST_F(RecoveryCopies, CopiesWrittenAtOnceByManyProcessesNeverTakeOneName) {
     constexpr int kProcesses = 6;
@@ -204,12 +229,26 @@ TEST_F(RecoveryCopies, ACopyTakesTheProjectFilesMode) {
     const QString unsaved = WriteRecoveryCopy(&writeCopy, {}, "Project1");
     EXPECT_EQ(unsaved.toStdString(), dir.file("state") + "/Configurator/recovery/Project1.hc.recovery");
     EXPECT_EQ(modeOf(unsaved.toStdString()) & 07777, 0600u);
-    EXPECT_EQ(modeOf(dir.file("state") + "/Configurator/recovery") & 07777, 0700u);
+    // Every folder made on the way is the user's alone.
+    for (const char* made : {"state", "state/Configurator", "state/Configurator/recovery"}) {
+        EXPECT_EQ(modeOf(dir.file(made)) & 07777, 0700u) << made;
+    }
     const auto found = PrivateRecoveryCopies();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].Path, unsaved);
     EXPECT_TRUE(found[0].ProjectFile.isEmpty());
     EXPECT_EQ(found[0].Name, "Project1");
+}
+
+// The private folder under a home whose path has characters Windows-1251
+// lacks (a user named Müller): the kernel, which takes only such paths, is
+// still handed one to write the copy by.
+TEST_F(RecoveryCopies, APrivateFolderWhosePathTheKernelCannotSpellTakesTheCopy) {
+    test::ScopedEnv home{"XDG_STATE_HOME", dir.file("M\u00fcller \u4e2d/state")};
+    const QString copy = WriteRecoveryCopy(&writeCopy, {}, "Project1");
+    EXPECT_EQ(copy.toStdString(), dir.file("M\u00fcller \u4e2d/state") + "/Configurator/recovery/Project1.hc.recovery");
+    EXPECT_EQ(test::readBytes(copy.toStdString()), copyText);
+    ASSERT_EQ(PrivateRecoveryCopies().size(), 1u);
 }
 
 // A folder root cannot write into: a read-only file system mounted there.
@@ -271,13 +310,119 @@ TEST_F(RecoveryCopies, WhereNothingCanBeWrittenBesideTheProjectTheCopyGoesToTheP
     EXPECT_EQ(namesIn(mounted), std::vector<std::string>{"Plant.hc"});
 }
 
-// A private folder that is a link (or no folder) takes no copy.
+// A private folder that is a link (or no folder) takes no copy, and the
+// copies in the folder it names are none of the user's.
 TEST_F(RecoveryCopies, APlantedPrivateFolderTakesNoCopy) {
     fs::create_directories(dir.file("state/Configurator"));
     fs::create_directories(dir.file("elsewhere"));
     fs::create_directory_symlink(dir.file("elsewhere"), dir.file("state/Configurator/recovery"));
     EXPECT_TRUE(WriteRecoveryCopy(&writeCopy, {}, "Project1").isEmpty());
     EXPECT_TRUE(fs::is_empty(dir.file("elsewhere")));
+    test::writeBytes(dir.file("elsewhere/Plant.hc.recovery"), "<planted/>");
+    test::writeBytes(dir.file("elsewhere/Plant.hc.recovery.project"), file());
+    EXPECT_TRUE(PrivateRecoveryCopies().empty());
+    EXPECT_TRUE(RecoveryCopiesOf(q(file())).empty());
+}
+
+// The private folder's notes are read as written: only the absolute path of
+// a project file names one. A note that is none (a pipe, a huge file, a
+// path of something else) leaves its copy a project never saved, offered
+// for no project file; a copy whose name no project may have is none.
+TEST_F(RecoveryCopies, ANoteThatNamesNoProjectFileLeavesItsCopyUnsaved) {
+    const std::string folder = dir.file("state") + "/Configurator/recovery";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const struct {
+        const char* name;
+        std::function<void(const std::string& note)> write;
+        bool named;
+    } cases[] = {
+        {"Plant", [&](const std::string& note) { test::writeBytes(note, file()); }, true},
+        {"Fifo", [](const std::string& note) { ASSERT_EQ(::mkfifo(note.c_str(), 0600), 0); }, false},
+        {"Huge", [&](const std::string& note) { test::writeBytes(note, file() + std::string(8192, 'x')); }, false},
+        {"Relative", [](const std::string& note) { test::writeBytes(note, "project/Plant.hc"); }, false},
+        {"Other", [&](const std::string& note) { test::writeBytes(note, dir.file("home/.bashrc")); }, false},
+        {"Bare", [&](const std::string& note) { test::writeBytes(note, project() + "/.hc"); }, false},
+        {"Feed", [&](const std::string& note) { test::writeBytes(note, project() + "/a\nb.hc"); }, false},
+    };
+    for (const auto& c : cases) {
+        const std::string copy = folder + "/" + c.name + ".hc.recovery";
+        test::writeBytes(copy, "<work/>");
+        c.write(copy + ".project");
+    }
+    test::writeBytes(folder + "/a\nb.hc.recovery", "<work/>");
+    const auto found = PrivateRecoveryCopies();
+    ASSERT_EQ(found.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto it = std::find_if(found.begin(), found.end(), [&](const TRecoveryCopy& f) { return f.Name == c.name; });
+        ASSERT_NE(it, found.end());
+        EXPECT_EQ(it->ProjectFile.toStdString(), c.named ? file() : std::string());
+    }
+    const auto mine = RecoveryCopiesOf(q(file()));
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].Name, "Plant");
+}
+
+// The work folder swapped for a link while the kernel writes the copy (by
+// whoever else may write into the project's folder): the copy is written
+// into the folder made for it all the same, and nothing in the folder the
+// link names is written or removed.
+TEST_F(RecoveryCopies, AWorkFolderSwappedForALinkLeadsNowhere) {
+    const std::string victims = dir.file("home");
+    test::writeBytes(victims + "/notes.txt", "mine\n");
+    std::string moved;
+    beforeWrite = [&](const char*) {
+        for (const auto& e : fs::directory_iterator(project())) {
+            const std::string entry = e.path().filename().string();
+            if (entry.rfind(".Plant.hc.recovery.", 0) != 0) continue;
+            moved = project() + "/moved";
+            fs::rename(e.path(), moved);
+            fs::create_directory_symlink(victims, e.path());
+        }
+    };
+    const QString copy = WriteRecoveryCopy(&writeCopy, q(file()), "Plant");
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(copy.toStdString(), project() + "/Plant.hc.recovery");
+    EXPECT_EQ(test::readBytes(copy.toStdString()), copyText);
+    EXPECT_EQ(namesIn(victims), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(test::readBytes(victims + "/notes.txt"), "mine\n");
+    // The folder made for the copy is left empty wherever it was put.
+    EXPECT_TRUE(fs::is_empty(moved));
+}
+
+// Removing a copy removes the file that was found: a copy written since
+// under the same name (the first taken away meanwhile, by another instance
+// that saved its work, say) stays, with its note.
+TEST_F(RecoveryCopies, RemovingACopyLeavesAFileWrittenUnderItsNameSince) {
+    const struct {
+        const char* where;
+        QString projectFile;
+        std::function<std::vector<TRecoveryCopy>()> find;
+    } cases[] = {
+        {"beside the project", q(file()), [this] { return RecoveryCopiesOf(q(file())); }},
+        {"in the private folder", QString(), [] { return PrivateRecoveryCopies(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string name = c.projectFile.isEmpty() ? "Project1" : "Plant";
+        copyText = "<older/>";
+        const QString first = WriteRecoveryCopy(&writeCopy, c.projectFile, q(name));
+        // Written a while before the next one (which may get the same inode number).
+        fs::last_write_time(first.toStdString(), fs::last_write_time(first.toStdString()) - std::chrono::minutes(5));
+        const auto found = c.find();
+        ASSERT_EQ(found.size(), 1u);
+        fs::remove(first.toStdString());
+        copyText = "<newer/>";
+        ASSERT_EQ(WriteRecoveryCopy(&writeCopy, c.projectFile, q(name)), first);
+        EXPECT_FALSE(RemoveRecoveryCopy(found[0]));
+        EXPECT_EQ(test::readBytes(first.toStdString()), "<newer/>");
+        ASSERT_EQ(c.find().size(), 1u);
+        // The copy found now is removed, note and all.
+        EXPECT_TRUE(RemoveRecoveryCopy(c.find()[0]));
+        EXPECT_FALSE(fs::exists(first.toStdString()));
+        EXPECT_FALSE(fs::exists(first.toStdString() + ".project"));
+    }
 }
 
 }  // namespace

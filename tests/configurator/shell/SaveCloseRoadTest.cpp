@@ -405,6 +405,32 @@ TEST_F(SaveCloseRoad, AFailedSaveAsLeavesAnUneditedProjectUnedited) {
     EXPECT_FALSE(form->Session().IsOpen());
 }
 
+// A copy in a private folder whose path the kernel cannot spell (under a
+// home like /home/müller) opens as the project's unsaved work all the same,
+// and its save retires it.
+TEST_F(SaveCloseRoad, ACopyInAFolderTheKernelCannotSpellOpens) {
+    const std::string state = dir.file("M\u00fcller/state");
+    test::ScopedEnv home{"XDG_STATE_HOME", state};
+    const fs::path folder = state + "/Configurator/recovery";
+    const std::string copy = (folder / "ExamplePLC.hc.recovery").string();
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    fs::copy_file(project(), copy);
+    test::writeBytes(copy + ".project", project());
+    fs::last_write_time(project(), fs::last_write_time(copy) - std::chrono::hours(1));
+    start();
+    ui.answers = {Answer::Yes};
+    open(project());
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(form->Session().FilePath().toStdString(), project());
+    EXPECT_GT(form->Session().SheetCount(), 0);
+    EXPECT_NE(log().find("Открыты несохраненные изменения проекта"), std::string::npos) << log();
+    form->Action("SaveProject")->trigger();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(copy + ".project"));
+}
+
 // The program folder a test hands the fresh process it starts.
 constexpr char kSharedProgramFolder[] = "ZO_TEST_SHARED_PROGRAM_FOLDER";
 
@@ -668,6 +694,76 @@ TEST_F(SignalEnd, AProjectNeverSavedIsKeptInThePrivateFolderAndComesBackUnsaved)
     EXPECT_EQ(sheetsIn(test::readBytes(shared + "/Project/Fresh.hc")), 2u);
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(copy + ".project"));
+}
+
+// Work opened from a copy and ended again by a signal: the new copy is kept
+// even where it took the name of the copy it was opened from (that copy
+// removed meanwhile, by another instance that saved its work, say).
+TEST_F(SignalEnd, TheWorkOfARestoredCopyIsKeptWhenItsNameWasFreedMeanwhile) {
+    const std::string file = project();
+    const std::string copy = file + ".recovery";
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+    start();
+    open(file);
+    form->Action("ProjectAddList")->trigger();
+    const std::string before = test::readBytes(file);
+    form->ProjectCommands().KeepUnsavedWork();
+    ASSERT_TRUE(fs::is_regular_file(copy)) << log();
+    ui.answers = {Answer::No};
+    form->Action("CloseProject")->trigger();
+    ASSERT_FALSE(form->Session().IsOpen());
+
+    ui.questions.clear();
+    ui.answers = {Answer::Yes};
+    open(file);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(form->Session().SheetCount(), int(sheetsIn(before)) + 1);
+    fs::remove(copy);
+    form->ProjectCommands().KeepUnsavedWork();
+    ASSERT_TRUE(fs::is_regular_file(copy)) << log();
+    EXPECT_EQ(sheetsIn(test::readBytes(copy)), sheetsIn(before) + 1);
+    EXPECT_EQ(log().find("Копия \"" + copy + "\" удалена"), std::string::npos) << log();
+}
+
+// Answers the first question as a box closed by SIGTERM does: the signal
+// arrives while the box is up, and the box gives its safe answer.
+class SignalDuringQuestion : public platform::UiServices {
+public:
+    void showMessage(const std::string&, const std::string&, platform::MessageKind) override {}
+    Answer ask(const std::string&, const std::string&, platform::Buttons) override {
+        ++asked;
+        ::raise(SIGTERM);
+        return Answer::No;
+    }
+    int asked = 0;
+};
+
+// SIGTERM while the restore question is up: the answer the box gives then is
+// nobody's, so a copy (even one older than the project's last save, which an
+// answered Нет removes) stays for the next start, and nothing more is asked.
+TEST_F(SignalEnd, ASignalDuringTheRestoreQuestionRemovesNoCopy) {
+    const std::string shared = sharedProgram();
+    const std::string file = shared + "/Project/ExamplePLC.hc";
+    const std::vector<std::string> copies = {file + ".recovery", file + ".2.recovery"};
+    for (const std::string& copy : copies) {
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        fs::last_write_time(copy, fs::last_write_time(file) - std::chrono::hours(1));
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            program = shared;
+            start();
+            InstallTerminateSignals();
+            SignalDuringQuestion box;
+            platform::setUiServices(&box);
+            open(file);
+            platform::setUiServices(&ui);
+            form.reset();
+            ::_exit(box.asked == 1 ? 0 : 10 + box.asked);
+        },
+        ::testing::ExitedWithCode(0), "");
+    for (const std::string& copy : copies) EXPECT_TRUE(fs::is_regular_file(copy)) << copy;
 }
 
 }  // namespace
