@@ -79,11 +79,6 @@ QString TProjectSession::ShownPath() const { return folder_.isEmpty() ? name_ : 
 
 QString TProjectSession::DeviceFilePath() const { return platform::cp1251ToQString(DeviceFilePathText()); }
 
-void TProjectSession::Assign(const QString& folder, const QString& name) {
-    folder_ = withSeparator(folder);
-    name_ = name;
-}
-
 bool TProjectSession::KernelCanName(const QString& path) {
     bool lossless = true;
     platform::qstringToCp1251(path, &lossless);
@@ -131,21 +126,17 @@ SessionResult TProjectSession::New(const std::string& name, const std::string& d
 }
 
 SessionResult TProjectSession::Open(const QString& path) {
-    SetFile(path);
-    return OpenAssigned();
-}
-
-SessionResult TProjectSession::OpenAssigned() {
+    const QString file = ProjectFileOf(path);
     if (!record_) {
         clear();
         return SessionResult::NotBound;
     }
-    if (!KernelCanName(FilePath())) {
+    if (!KernelCanName(file)) {
         clear();
         emit Closed();
         return SessionResult::Unnamable;
     }
-    const int32_t r = record_->OpenProject ? record_->OpenProject(cp(FilePath()).c_str()) : -1;
+    const int32_t r = record_->OpenProject ? record_->OpenProject(cp(file).c_str()) : -1;
     if (r != 0) {
         if (record_->CloseProject) record_->CloseProject("");
         clear();
@@ -153,6 +144,7 @@ SessionResult TProjectSession::OpenAssigned() {
         if (!record_->OpenProject) return SessionResult::NotBound;
         return r == kOpenRootNotOne || r == kOpenNoProjectRecord ? SessionResult::NotProject : SessionResult::Refused;
     }
+    SetFile(file);
     KeepOpened();
     emit Opened();
     return SessionResult::Done;

@@ -106,18 +106,14 @@ public:
     // The project file a chosen path stands for: its folder (absolute, with its
     // separator) + its name without extension + ".hc".
     static QString ProjectFileOf(const QString& path);
-    // Names the project without opening it (the command line, before the
-    // kernel is started): folder with or without its separator.
-    void Assign(const QString& folder, const QString& name);
 
     // NewProject: on success the project is open, never saved.
     SessionResult New(const std::string& name, const std::string& deviceFile);
-    // OpenProject of <folder><name>.hc, whatever extension the path has. On a
-    // failure the kernel's project is closed and none is open. A path the
+    // OpenProject of <folder><name>.hc, whatever extension the path has; the
+    // project is open (named by that file) only once the kernel has opened it.
+    // On a failure the kernel's project is closed and none is open. A path the
     // kernel cannot name reaches no kernel call (Unnamable, no project).
     SessionResult Open(const QString& path);
-    // Opens the project Assign named.
-    SessionResult OpenAssigned();
     // SaveProject to path; on success the project's file is path. A path the
     // kernel cannot name is not saved to (Unnamable, nothing changed).
     SessionResult Save(const QString& path);

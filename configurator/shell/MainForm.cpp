@@ -238,7 +238,8 @@ void TMainForm::FormCreate(const QString& folderGiven) {
     const QVector<QIcon> small = iconsOfStrip(strips.Icon16);
     if (small.size() > kSheetIcon) schemes_->SetWindowIcon(small[kSheetIcon]);
     setWindowIconText("Configurator");
-    session_.Assign(commandLine.ProjectFolder, commandLine.ProjectName);
+    if (!commandLine.ProjectName.isEmpty())
+        SetCommandLineProject(commandLine.ProjectFolder + commandLine.ProjectName + kProjectExtension);
     // The element library, the project tree and the inspector come right after the window.
     editing_.Create(*this);
     // The terminate step runs as the application quits, before the windows go.
@@ -253,18 +254,10 @@ void TMainForm::FormShow() {
     if (session_.Bound()) {
         session_.Start(this);
         frame_->LoadOptions(session_);
-        if (session_.IsOpen()) {
-            // The command line's file is checked as the open command checks its choice.
-            const QString named = session_.FilePath();
-            const bool openable = CheckOpenedFile(named);
-            if (!openable) session_.Assign({}, {});
-            const SessionResult opened = openable ? session_.OpenAssigned() : SessionResult::Refused;
-            ReportOpenFailure(opened, named);
-            // The command line's project that does not open leaves its own application title.
-            if (opened != SessionResult::Done) setWindowIconText(kFailedCommandLineTitle);
-        }
-    } else if (session_.IsOpen()) {
-        session_.Assign({}, {});
+        // The command line's project goes the open command's way; one that
+        // does not open leaves its own application title.
+        if (!commandLineProject_.isEmpty() && !projectCommands_->OpenProjectFile(commandLineProject_))
+            setWindowIconText(kFailedCommandLineTitle);
     }
     if (editing_.Created()) editing_.Dock(*frame_);
     frame_->FrameSiteBottom->Dock(static_cast<TCustomDockFormEx*>(logDock_));

@@ -276,19 +276,22 @@ void TProjectCommands::CloseForOpen() {
     panels_.ClearSource();
 }
 
-bool TProjectCommands::OpenProject(const QString& path, bool programFolderCurrent) {
-    if (!session_.Bound()) {
-        session_.Assign({}, {});
-        return false;
-    }
+bool TProjectCommands::OpenProjectFile(const QString& file) {
+    const QString path = TProjectSession::ProjectFileOf(file);
+    const bool opened = CheckOpenedFile(path) && ConfirmDrop() && OpenChecked(path);
+    SetProgramFolderCurrent();
+    return opened;
+}
+
+bool TProjectCommands::OpenChecked(const QString& path) {
+    panels_.ClearReplacementLists();
+    if (session_.IsOpen()) CloseForOpen();
+    if (!session_.Bound()) return false;
     const SessionResult opened = session_.Open(path);
-    ReportOpenFailure(opened, TProjectSession::ProjectFileOf(path));
-    if (opened != SessionResult::Done) {
-        log(ZO_RU("Ошибка открытия проекта ") + kQ + cp(TProjectSession::ProjectFileOf(path)) + kQ, LogLevel::Error);
-        return false;
-    }
-    if (programFolderCurrent) SetProgramFolderCurrent();
-    return true;
+    ReportOpenFailure(opened, path);
+    if (opened == SessionResult::Done) return true;
+    log(ZO_RU("Ошибка открытия проекта ") + kQ + cp(path) + kQ, LogLevel::Error);
+    return false;
 }
 
 void TProjectCommands::OpenProjectExecute() {
@@ -296,20 +299,8 @@ void TProjectCommands::OpenProjectExecute() {
     const QString title = QString::fromUtf8("Открытие проекта ") + kQ + kProgramCaption + kQ;
     const QString file = chooseFile(&window_, false, title, folder, {});
     SetProgramFolderCurrent();
-    // Cancel leaves the open project (if any) as it was, in the program and the kernel;
-    // so does a file that cannot be opened as a project.
-    if (!file.isEmpty() && !CheckOpenedFile(TProjectSession::ProjectFileOf(file))) {
-        host_.UpdateActionStates();
-        return;
-    }
-    if (file.isEmpty() || !ConfirmDrop()) {
-        host_.UpdateActionStates();
-        return;
-    }
-    panels_.ClearReplacementLists();
-    if (session_.IsOpen()) CloseForOpen();
-    OpenProject(file, true);
-    SetProgramFolderCurrent();
+    // Cancel leaves the open project (if any) as it was, in the program and the kernel.
+    if (!file.isEmpty()) OpenProjectFile(file);
     host_.UpdateActionStates();
 }
 
@@ -405,11 +396,7 @@ void TProjectCommands::CloseProjectExecute() {
 void TProjectCommands::FastOpenPrjClick(int tag) {
     const std::string path = GetRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, tag);
     if (path.empty()) return;
-    const QString file = QString::fromStdString(platform::nativePath(path));
-    if (!CheckOpenedFile(TProjectSession::ProjectFileOf(file)) || !ConfirmDrop()) return;
-    panels_.ClearReplacementLists();
-    if (session_.IsOpen() || !session_.Folder().isEmpty()) CloseForOpen();
-    OpenProject(file, false);
+    OpenProjectFile(QString::fromStdString(platform::nativePath(path)));
     host_.UpdateActionStates();
 }
 

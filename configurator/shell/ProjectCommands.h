@@ -68,6 +68,14 @@ public:
     void OpenShemClick(int tag);
     void OpenXMLClick(int tag);
 
+    // The one way a project file is opened (the command line, the open
+    // command, the recent list): the file is checked, the open project is
+    // dropped (asking about its unsaved work), then the kernel opens
+    // <folder><name>.hc; a failure is told, logged and leaves no project. A
+    // file refused by the check or a kept project leaves the open project as
+    // it was. The program folder is current afterwards. true: the project opened.
+    bool OpenProjectFile(const QString& file);
+
     // Before the open project is dropped (another opened, closed, the program
     // closed): Да/Нет/Отмена when it holds work its file lacks; Да saves it as
     // "Схранить проект" does (a project never saved into the kernel's project
@@ -84,8 +92,8 @@ public:
 private:
     enum class SaveOutcome { Saved, Failed, Cancelled };
 
-    // Opens path (open and fast open); false (and no project) on failure.
-    bool OpenProject(const QString& path, bool programFolderCurrent);
+    // Opens the checked project file path in place of the open project; false (and no project) on failure.
+    bool OpenChecked(const QString& path);
     // The open project closed before another is opened.
     void CloseForOpen();
     // Save: to the project's file, or (never saved) into the kernel's project

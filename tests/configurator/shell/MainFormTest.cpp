@@ -126,7 +126,7 @@ TEST(MainFormActions, OpenProjectEnablesProjectActionsAndChecksTheKernelMode) {
     TProjectSession session;
     TMainForm form{session};
     form.Session().SetRecord(&fake.record());
-    form.Session().Assign(form.Session().Folder(), "Project1");
+    form.Session().New("Project1", "Plc.dev");
     const struct {
         int mode;
         const char* checked;
@@ -149,7 +149,7 @@ TEST(MainFormActions, ViewActionsFollowTheActiveChild) {
     TProjectSession session;
     TMainForm form(session, test::fakeSchemeWindowFactory());
     form.Session().SetRecord(&fake.record());
-    form.Session().Assign(form.Session().Folder(), "Project1");
+    form.Session().New("Project1", "Plc.dev");
     form.resize(800, 600);
     form.show();
     ASSERT_EQ(form.CreateSchemeWindow("S", std::nullopt, std::nullopt, std::nullopt), 0);
@@ -163,7 +163,7 @@ TEST(MainFormActions, ViewActionsFollowTheActiveChild) {
     form.MdiArea()->setActiveSubWindow(other);
     for (const char* name : kView) EXPECT_FALSE(form.Action(name)->isEnabled()) << name;
     // Without a project nothing of the view is enabled, whatever is active.
-    form.Session().Assign({}, {});
+    form.Session().Close();
     form.MdiArea()->setActiveSubWindow(scheme);
     for (const char* name : kView) EXPECT_FALSE(form.Action(name)->isEnabled()) << name;
     EXPECT_TRUE(form.Action("NewProject")->isEnabled());
@@ -176,7 +176,7 @@ TEST(MainFormActions, KernelSlotUpdatesTheStates) {
     form.Session().SetRecord(&fake.record());
     SetHostServices(&form);
     WriteHostSlots(*form.Session().Record());
-    form.Session().Assign(form.Session().Folder(), "P");
+    form.Session().New("P", "Plc.dev");
     fake.setResult("GetMode", 3);
     fake.record().UpdateActionStates();
     EXPECT_TRUE(form.Action("RegimDebug")->isChecked());

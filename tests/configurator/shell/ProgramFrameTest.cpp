@@ -68,14 +68,12 @@ protected:
 TEST_F(WithKernel, CommandLineProjectSetsTheCaptionsOrLeavesTheProjectCommandsTitles) {
     TMainForm window(session);
     const QString folder = QString::fromStdString(root + "/Project/");
-    session.Assign(folder, "ExamplePLC");
-    ASSERT_EQ(session.OpenAssigned(), SessionResult::Done);
+    ASSERT_EQ(session.Open(folder + "ExamplePLC.hc"), SessionResult::Done);
     EXPECT_EQ(window.windowTitle(), "Orvanta configurator - " + folder + "ExamplePLC.hc  (device: OrvantaPLC.dev)");
     EXPECT_EQ(window.windowIconText(), "ExamplePLC.hc");
     ASSERT_GT(KernelOptionsPtr->GetSheetCount(), 0);
 
-    session.Assign(folder, "Nothing");
-    EXPECT_EQ(session.OpenAssigned(), SessionResult::Refused);
+    EXPECT_EQ(session.Open(folder + "Nothing.hc"), SessionResult::Refused);
     EXPECT_EQ(window.windowTitle(), "Orvanta configurator");
     EXPECT_EQ(window.windowIconText(), "Configurator");
     EXPECT_TRUE(session.Name().isEmpty());

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ struct Fixture : test_support::CommandsFixture {
     }
     std::vector<std::string> recent() const { return RecentFiles(RegistryRoot::CurrentUser, kClosedProjectsKey); }
     void openAs(const std::string& name, const std::string& folder) {
-        form.Session().Assign(QString::fromStdString(folder), QString::fromStdString(name));
+        OpenAs(name, folder);
         form.UpdateActionStates();
         fake.clearCalls();
     }
@@ -303,7 +304,7 @@ TEST(ProjectCommands, AnOpenedFileIsCheckedOnEveryRouteBeforeTheKernel) {
             if (route == CommandLine) {
                 // The options file the first showing reads.
                 fs::copy_file(std::string(ZO_PROGRAM_DIR) + "/Struct/Options.xml", f.dir.file("Options.xml"));
-                f.form.Session().Assign(QFileInfo(file).absolutePath(), QFileInfo(file).completeBaseName());
+                f.form.SetCommandLineProject(file);
                 f.form.FormShow();
             } else {
                 f.openAs("Old", f.dir.str() + "/Project/");
@@ -328,6 +329,42 @@ TEST(ProjectCommands, AnOpenedFileIsCheckedOnEveryRouteBeforeTheKernel) {
             if (route == CommandLine) {
                 EXPECT_FALSE(f.form.Session().IsOpen());
             }
+        }
+}
+
+// Every entry hands the kernel <folder><name>.hc, closes the kernel's project
+// after a refusal, and leaves the program folder current whatever was current
+// before, the project opened or not.
+TEST(ProjectCommands, EveryEntryOpensThroughTheKernelAndLeavesTheProgramFolderCurrent) {
+    enum Route { CommandLine, Open, Recent };
+    for (const Route route : {CommandLine, Open, Recent})
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE("route " + std::to_string(route) + (refused ? " refused" : " opened"));
+            Fixture f;
+            test::TempDir elsewhere;
+            const std::string path = f.dir.str() + "/Project/Plant.hc";
+            test::writeBytes(path, "<x/>");
+            if (refused) f.fake.setResult("OpenProject", -1);
+            QDir::setCurrent(QString::fromStdString(elsewhere.str()));
+            if (route == CommandLine) {
+                // The options file the first showing reads, where the kernel says it is.
+                fs::copy_file(std::string(ZO_PROGRAM_DIR) + "/Struct/Options.xml", f.dir.file("Options.xml"));
+                f.fake.setText("GetStructFolder", f.dir.str());
+                f.form.SetCommandLineProject(QString::fromStdString(f.dir.str() + "/Project/Plant.txt"));
+                f.form.FormShow();
+            } else if (route == Open) {
+                Runner r(test::chooseFile(path));
+                f.commands->OpenProjectExecute();
+            } else {
+                AddRecentFile(RegistryRoot::CurrentUser, kClosedProjectsKey, test::cp(path));
+                f.commands->FastOpenPrjClick(0);
+            }
+            EXPECT_EQ(QDir::currentPath().toStdString(), f.dir.str());
+            ASSERT_EQ(f.fake.count("OpenProject"), 1);
+            EXPECT_EQ(f.fake.callsOf("OpenProject")[0].args[0], path);
+            EXPECT_EQ(f.form.Session().IsOpen(), !refused);
+            EXPECT_EQ(f.fake.count("CloseProject"), refused ? 1 : 0);
+            EXPECT_TRUE(f.ui.messages.empty());
         }
 }
 

@@ -38,7 +38,7 @@ struct Fixture : test_support::CommandsFixture {
         fs::copy_file("/bin/sleep", dir.path() / "Upload" / "VT_win");
         test::writeBytes(dir.file("Upload/autoexec.bat"), "start VT_win.exe 30\r\n");
         fake.setText("GetUploadFolder", dir.str() + "/Upload");
-        form.Session().Assign(form.Session().Folder(), "Pump");
+        OpenAs("Pump", "");
         form.UpdateActionStates();
         fake.clearCalls();
         commands = &form.UploadCommands();
