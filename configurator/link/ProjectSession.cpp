@@ -268,8 +268,10 @@ std::string TProjectSession::DeviceProgramText() const {
 
 int TProjectSession::Mode() const { return record_ && record_->GetMode ? record_->GetMode() : -1; }
 
-void TProjectSession::SetMode(KernelMode mode) const {
-    if (record_ && record_->SetMode) record_->SetMode(uint8_t(mode));
+void TProjectSession::SetMode(KernelMode mode) {
+    if (!record_ || !record_->SetMode) return;
+    record_->SetMode(uint8_t(mode));
+    emit ModeChanged();
 }
 
 SessionResult TProjectSession::BuildProjectFolder(const char* logName) const {

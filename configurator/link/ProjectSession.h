@@ -158,7 +158,7 @@ public:
     // -- Modes and builds ------------------------------------------------------------------------
     // -1 while unbound.
     int Mode() const;
-    void SetMode(KernelMode mode) const;
+    void SetMode(KernelMode mode);
     // The kernel's upload-folder build, logging into logName.
     SessionResult BuildProjectFolder(const char* logName) const;
     // The configuration file; libraries (when given) gets the code files of its blocks.
@@ -176,6 +176,8 @@ signals:
     void Closed();
     // The project is kept in another file now (saved, saved as, or first saved).
     void Renamed();
+    // The kernel was asked to change its editing mode (SetMode).
+    void ModeChanged();
 
 private:
     void SetFile(const QString& path);

@@ -105,7 +105,12 @@ TMainForm::TMainForm(TProjectSession& session, SchemeWindowFactory factory, QWid
     });
     connect(&session_, &TProjectSession::Renamed, this, &TMainForm::ShowProjectTitles);
     connect(&session_, &TProjectSession::Closed, this, &TMainForm::ShowProjectTitles);
-    // Activating a child (a scheme window or another) changes the view actions.
+    // The action states follow the session (its project and the kernel's mode)
+    // and the active child (a scheme window or another); the main window's
+    // activation and the kernel's UpdateActionStates slot bring them up to date too.
+    for (const auto signal : {&TProjectSession::Opened, &TProjectSession::Closed, &TProjectSession::Renamed,
+                              &TProjectSession::ModeChanged})
+        connect(&session_, signal, this, &TMainForm::UpdateActionStates);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateActionStates(); });
     UpdateActionStates();
 }
@@ -142,9 +147,8 @@ void TMainForm::CreateCommands() {
     const TMainMenus menus = BuildMainMenus(*this, session_, *actions_, *this, *mdiArea_, std::move(windowParts));
     update_ = menus.update;
     buildCommand_ = new TBuildCommand(session_, *actions_, this);
-    uploadCommands_ = new TUploadCommands(session_, *actions_, *this, *buildCommand_, *this);
-    projectCommands_ = new TProjectCommands(session_, *actions_, *this, editing_, *mdiArea_, *this, *menus.files,
-                                            *menus.project);
+    uploadCommands_ = new TUploadCommands(session_, *actions_, *buildCommand_, *this);
+    projectCommands_ = new TProjectCommands(session_, *actions_, editing_, *mdiArea_, *this, *menus.files, *menus.project);
 }
 
 void TMainForm::ShowProjectTitles() {
@@ -261,7 +265,6 @@ void TMainForm::FormShow() {
     }
     if (editing_.Created()) editing_.Dock(*frame_);
     frame_->FrameSiteBottom->Dock(static_cast<TCustomDockFormEx*>(logDock_));
-    UpdateActionStates();
     logPanel_->PanelLogFormCanResize();
 }
 

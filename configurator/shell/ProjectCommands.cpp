@@ -1,7 +1,6 @@
 #include "configurator/shell/ProjectCommands.h"
 
 #include "common/abi/NewProjectData.h"
-#include "configurator/link/HostSlots.h"
 #include "configurator/link/KroDialogs.h"
 #include "configurator/link/KroLog.h"
 #include "configurator/link/ProjectSession.h"
@@ -142,10 +141,9 @@ std::string ProjectNameError(const std::string& name) {
 }
 
 
-TProjectCommands::TProjectCommands(TProjectSession& session, TActions& actions, IHostServices& host,
-                                   TProgramPanels& panels, QMdiArea& area, QWidget& window, QMenu& fileMenu,
-                                   QMenu& projectMenu)
-    : QObject(&window), session_(session), actions_(actions), host_(host), panels_(panels), area_(area),
+TProjectCommands::TProjectCommands(TProjectSession& session, TActions& actions, TProgramPanels& panels,
+                                   QMdiArea& area, QWidget& window, QMenu& fileMenu, QMenu& projectMenu)
+    : QObject(&window), session_(session), actions_(actions), panels_(panels), area_(area),
       window_(window), fileMenu_(fileMenu), projectMenu_(projectMenu) {
     setObjectName("ProjectCommands");
     actions_.ConnectAll<TProjectCommands>(this, {
@@ -255,20 +253,15 @@ void TProjectCommands::NewProjectExecute() {
             device.clear();
         }
     }
-    if (name.empty() || device.empty() || !session_.Bound()) {
-        host_.UpdateActionStates();
-        return;
-    }
+    if (name.empty() || device.empty() || !session_.Bound()) return;
     if (const std::string error = ProjectNameError(name); !error.empty()) {
         platform::showMessage(error, ZO_RU("Новый проект"), platform::MessageKind::Error);
-        host_.UpdateActionStates();
         return;
     }
     if (session_.New(name, device) == SessionResult::Done) {
         platform::showMessage(ZO_RU("Проект ") + name + ZO_RU(" создан."));
         session_.AddSheet();
     }
-    host_.UpdateActionStates();
 }
 
 void TProjectCommands::CloseForOpen() {
@@ -301,7 +294,6 @@ void TProjectCommands::OpenProjectExecute() {
     SetProgramFolderCurrent();
     // Cancel leaves the open project (if any) as it was, in the program and the kernel.
     if (!file.isEmpty()) OpenProjectFile(file);
-    host_.UpdateActionStates();
 }
 
 TProjectCommands::SaveOutcome TProjectCommands::SaveTo(const QString& path) {
@@ -348,10 +340,7 @@ TProjectCommands::SaveOutcome TProjectCommands::SaveProject() {
     return SaveTo(folder + session_.Name() + kProjectExtension);
 }
 
-void TProjectCommands::SaveProjectExecute() {
-    SaveProject();
-    host_.UpdateActionStates();
-}
+void TProjectCommands::SaveProjectExecute() { SaveProject(); }
 
 TProjectCommands::SaveOutcome TProjectCommands::SaveAs() {
     const QString programFolder = session_.FolderPath(KernelFolder::Program);
@@ -371,17 +360,11 @@ TProjectCommands::SaveOutcome TProjectCommands::SaveAs() {
     return saved;
 }
 
-void TProjectCommands::SaveProjectAsExecute() {
-    SaveAs();
-    host_.UpdateActionStates();
-}
+void TProjectCommands::SaveProjectAsExecute() { SaveAs(); }
 
 void TProjectCommands::CloseProjectExecute() {
     if (session_.Bound() && (session_.IsOpen() || !session_.Folder().isEmpty())) {
-        if (!ConfirmDrop()) {
-            host_.UpdateActionStates();
-            return;
-        }
+        if (!ConfirmDrop()) return;
         panels_.ClearReplacementLists();
         const QString path = session_.Folder() + session_.Name() + kProjectExtension;
         const bool saved = !session_.Folder().isEmpty();
@@ -390,14 +373,12 @@ void TProjectCommands::CloseProjectExecute() {
         if (saved) AddRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, cp(path));
     }
     panels_.ClearSource();
-    host_.UpdateActionStates();
 }
 
 void TProjectCommands::FastOpenPrjClick(int tag) {
     const std::string path = GetRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, tag);
     if (path.empty()) return;
     OpenProjectFile(QString::fromStdString(platform::nativePath(path)));
-    host_.UpdateActionStates();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,7 +18,6 @@ class QWidget;
 namespace zo::configurator {
 
 enum class SessionResult;
-class IHostServices;
 class TActions;
 class TProgramPanels;
 class TProjectSession;
@@ -48,8 +47,8 @@ public:
     // Connects the commands to their actions and fills the two menus "Файл"
     // and "Проект" at each opening. The zoom commands act on the active child
     // of area; dialogs are owned by window.
-    TProjectCommands(TProjectSession& session, TActions& actions, IHostServices& host, TProgramPanels& panels,
-                     QMdiArea& area, QWidget& window, QMenu& fileMenu, QMenu& projectMenu);
+    TProjectCommands(TProjectSession& session, TActions& actions, TProgramPanels& panels, QMdiArea& area,
+                     QWidget& window, QMenu& fileMenu, QMenu& projectMenu);
 
     void NewProjectExecute();
     void OpenProjectExecute();
@@ -114,7 +113,6 @@ private:
 
     TProjectSession& session_;
     TActions& actions_;
-    IHostServices& host_;
     TProgramPanels& panels_;
     QMdiArea& area_;
     QWidget& window_;

@@ -3,7 +3,6 @@
 #include "common/CommandLine.h"
 #include "common/abi/LogsOptions.h"
 #include "configurator/link/KroLog.h"
-#include "configurator/link/HostSlots.h"
 #include "configurator/link/ProjectSession.h"
 #include "configurator/shell/Actions.h"
 #include "configurator/shell/BuildCommand.h"
@@ -250,9 +249,9 @@ TStartOutcome StartUploadProgram(const QString& uploadFolder, std::chrono::milli
     return outcome;
 }
 
-TUploadCommands::TUploadCommands(TProjectSession& session, TActions& actions, IHostServices& host,
-                                 TBuildCommand& build, QWidget& window)
-    : QObject(&window), session_(session), host_(host), window_(window),
+TUploadCommands::TUploadCommands(TProjectSession& session, TActions& actions, TBuildCommand& build,
+                                 QWidget& window)
+    : QObject(&window), session_(session), window_(window),
       build_([&build] { return build.ProjectUploadExecute(); }) {
     setObjectName("UploadCommands");
     reaper_.setInterval(1000);
@@ -332,7 +331,6 @@ void TUploadCommands::ProjectRunUploadExecute() {
     // Debugging is started only on a program that runs.
     const int mode = session_.Mode();
     if (start.result > 32 && mode >= 0 && mode != int(KernelMode::Debug)) session_.SetMode(KernelMode::Debug);
-    host_.UpdateActionStates();
 }
 
 void TUploadCommands::ReapStarted() {
@@ -347,16 +345,10 @@ void TUploadCommands::ProjectStopUploadExecute() {
     if (p.isEmpty()) return;  // never "/Upload/"
     StopUploadPrograms(withSeparator(p) + "Upload/", grace_);
     QDir::setCurrent(p);
-    host_.UpdateActionStates();
 }
 
-void TUploadCommands::SetMode(KernelMode mode) {
-    session_.SetMode(mode);
-    host_.UpdateActionStates();
-}
-
-void TUploadCommands::ReginSelectExecute() { SetMode(KernelMode::Select); }
-void TUploadCommands::RegimSoedenExecute() { SetMode(KernelMode::Connect); }
-void TUploadCommands::RegimDebugExecute() { SetMode(KernelMode::Debug); }
+void TUploadCommands::ReginSelectExecute() { session_.SetMode(KernelMode::Select); }
+void TUploadCommands::RegimSoedenExecute() { session_.SetMode(KernelMode::Connect); }
+void TUploadCommands::RegimDebugExecute() { session_.SetMode(KernelMode::Debug); }
 
 }  // namespace zo::configurator

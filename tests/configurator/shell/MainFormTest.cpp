@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
+#include <functional>
 #include <initializer_list>
 
 namespace zo::configurator {
@@ -142,6 +143,41 @@ TEST(MainFormActions, OpenProjectEnablesProjectActionsAndChecksTheKernelMode) {
     for (const char* name : kProject) EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
     // No active scheme window: the view actions stay off; Undo and Redo always.
     expectViewAndUndoOff(form);
+}
+
+// The states follow the session's signals with no call of UpdateActionStates:
+// before each step every state is made stale, then the session alone opens,
+// changes the mode, saves under another name and closes.
+TEST(MainFormActions, TheStatesFollowTheSessionsSignals) {
+    FakeKernel fake;
+    TProjectSession session;
+    TMainForm form{session};
+    session.SetRecord(&fake.record());
+    fake.setResult("GetMode", 2);
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        bool open;
+        const char* checked;
+    } steps[] = {
+        {"opened", [&] { session.Open("/p/Pump.hc"); }, true, "RegimSoeden"},
+        {"mode", [&] { fake.setResult("GetMode", 3); session.SetMode(KernelMode::Debug); }, true, "RegimDebug"},
+        {"renamed", [&] { session.Save("/p/Tank.hc"); }, true, "RegimDebug"},
+        {"closed", [&] { session.Close(); }, false, nullptr},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        for (QAction* action : form.findChildren<QAction*>()) action->setEnabled(!action->isEnabled());
+        for (const char* name : {"ReginSelect", "RegimSoeden", "RegimDebug"}) form.Action(name)->setChecked(false);
+        s.step();
+        expectEnabled(form, {"NewProject", "OpenProject"}, !s.open);
+        for (const char* name : kProject) EXPECT_EQ(form.Action(name)->isEnabled(), s.open) << name;
+        expectViewAndUndoOff(form);
+        if (s.checked) {
+            EXPECT_TRUE(form.Action(s.checked)->isChecked());
+        }
+    }
+    session.SetRecord(nullptr);
 }
 
 TEST(MainFormActions, ViewActionsFollowTheActiveChild) {

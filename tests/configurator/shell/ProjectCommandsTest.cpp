@@ -50,8 +50,6 @@ struct Fixture : test_support::CommandsFixture {
     std::vector<std::string> recent() const { return RecentFiles(RegistryRoot::CurrentUser, kClosedProjectsKey); }
     void openAs(const std::string& name, const std::string& folder) {
         OpenAs(name, folder);
-        form.UpdateActionStates();
-        fake.clearCalls();
     }
 };
 

@@ -39,8 +39,6 @@ struct Fixture : test_support::CommandsFixture {
         test::writeBytes(dir.file("Upload/autoexec.bat"), "start VT_win.exe 30\r\n");
         fake.setText("GetUploadFolder", dir.str() + "/Upload");
         OpenAs("Pump", "");
-        form.UpdateActionStates();
-        fake.clearCalls();
         commands = &form.UploadCommands();
         commands->SetGrace(std::chrono::milliseconds(500));
     }
