@@ -14,6 +14,11 @@ extern TKernelOptions* KernelOptionsPtr;
 // (the project's text into path; the project's file, name and channel base
 // kept); nil otherwise or when the library lacks it.
 extern TPathProc SaveProjectCopyPtr;
+// The kernel's third export OpenProjectCopy(copyPath, projectPath) while the
+// kernel is bound (the copy's text opened as the project whose file is
+// projectPath, empty for one never saved); nil otherwise or when the library lacks it.
+using TOpenProjectCopyProc = int32_t (*)(const char* copyPath, const char* projectPath);
+extern TOpenProjectCopyProc OpenProjectCopyPtr;
 
 // Binds <current folder><subfolder>\ZoKernelConfig.so (else the same below the
 // registry value "path"), requires the record size this platform lays out and

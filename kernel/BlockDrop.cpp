@@ -61,6 +61,10 @@ void selectOnlyLastBlock(TSheetRecord& sheet) {
         static_cast<TConnectionRecord*>(sheet.Links->GetItem(i))->Selected = 0;
 }
 
+// Debugging shows the sheets as the controller runs them: no block enters
+// one then, as no other edit changes it.
+bool editingLocked() { return State().mode == kModeDebug; }
+
 // Releases a prepared block unless it was handed to the sheet.
 class PreparedBlock {
 public:
@@ -80,6 +84,7 @@ private:
 int32_t dropBlock(const char* sheetName, void* source, uint16_t x, uint16_t y) {
     TSheetRecord* sheet = FindSheet(sheetName);
     if (!sheet || !sheet->Blocks) return kDragNoSheet;
+    if (editingLocked()) return kDragRefused;
     const TLibraryNodeRecord* node = AcceptedNode(source);
     if (!node) return kDragRefused;
 
@@ -125,7 +130,7 @@ extern "C" int32_t SheetDragOver(const char* sheetName, void* bitmap, void* sour
     const TSheetRecord* sheet = FindSheet(sheetName);
     if (!sheet) return kDragNoSheet;
     if (!bitmap) return kDragNoBitmap;
-    return AcceptedNode(source) ? kDragAccepted : kDragRefused;
+    return !editingLocked() && AcceptedNode(source) ? kDragAccepted : kDragRefused;
 }
 
 extern "C" int32_t SheetDragDrop(const char* sheetName, void* source, uint16_t x, uint16_t y) {

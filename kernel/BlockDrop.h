@@ -22,7 +22,7 @@ enum DragResult : int32_t {
     kDragAccepted = 0,      // over: the drop would be taken; drop: the block is added
     kDragNoSheet = -1,      // no such sheet
     kDragNoBitmap = -2,     // over: no bitmap
-    kDragRefused = -3,      // the source is not accepted; drop: also preparation failed or the place is not free
+    kDragRefused = -3,      // the source is not accepted, or debugging; drop: also preparation failed or the place is not free
     kDragNotAppended = -4,  // drop: the block could not be appended
 };
 

@@ -186,6 +186,8 @@ int createConfigFile(const std::string& cfgPath, const std::string& logName, TZo
         return kConfigRefused;
     }
     writer.Log(ZO_RU("Индексирования соеденений: ") + std::to_string(n) + ZO_RU(" соединений"), kLogInformation);
+    // Before grouping, which joins the unbound outputs on purpose.
+    if (!EveryNetHasOneDriver(writer)) return kConfigOutputsJoined;
     groupUnbound(writer, n);
     if (!blockHeadChecked(writer)) return kConfigRefused;
 

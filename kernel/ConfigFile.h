@@ -20,6 +20,7 @@ enum ConfigFileResult : int32_t {
     kConfigCountNotWritten = -3,    // the connection count or the end marker
     kConfigChannelNotWritten = -4,  // a channel element
     kConfigNotOrdered = -5,         // the blocks could not be ordered
+    kConfigOutputsJoined = -6,      // two block outputs write one net
     kConfigPinFieldMissing = -7,    // a network channel lacks its pin field or "ID"
     kConfigBlockNotWritten = -8,    // an FBD block element
 };

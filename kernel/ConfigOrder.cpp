@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace zo::kernel {
@@ -136,7 +137,46 @@ void logUnordered(ConfigWriter& writer, const std::vector<BlockRef>& blocks, int
     }
 }
 
+// The net number in an output field, quietly: 65535 when it is none (the
+// ordering warns of such a value).
+uint16_t outputNet(const std::string& text) {
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= 0 && value < kNoNet ? uint16_t(value)
+                                                                                                    : kNoNet;
+}
+
 }  // namespace
+
+bool EveryNetHasOneDriver(ConfigWriter& writer) {
+    // The blocks whose outputs write each net, in sheet and block order.
+    std::map<uint16_t, std::vector<BlockRef>> drivers;
+    for (const BlockRef& ref : allBlocks()) {
+        const TStruct* d = BlockDescription(*ref.block);
+        const void* data = BlockData(*ref.block);
+        if (!d || !data) continue;
+        forEachPin(*d, "OUT", [&](int i) {
+            const uint16_t net = outputNet(d->GetValue(data, i));
+            if (net != kNoNet) drivers[net].push_back(ref);
+        });
+    }
+    bool single = true;
+    for (const auto& [net, refs] : drivers) {
+        if (refs.size() < 2) continue;
+        single = false;
+        // A net lies on one sheet: the first driver's names it.
+        std::string names;
+        for (size_t i = 0; i < refs.size(); ++i) {
+            if (i > 0 && refs[i].block == refs[i - 1].block) continue;
+            names += (names.empty() ? "" : ", ") + Q + RecordName(refs[i].block->Name, sizeof refs[i].block->Name) + Q;
+        }
+        writer.Log(ZO_RU("Обьеденение выводов FBD блоков ") + names + ZO_RU(" схемы ") + Q +
+                       RecordName(refs.front().sheet->Name, sizeof refs.front().sheet->Name) + Q +
+                       ZO_RU(" (соединение ") + std::to_string(net) + ")",
+                   kLogError);
+    }
+    return single;
+}
 
 int WriteBlocksInOrder(ConfigWriter& writer, int netCount) {
     const std::vector<BlockRef> blocks = allBlocks();

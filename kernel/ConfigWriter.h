@@ -72,6 +72,11 @@ std::string RecordName(const char* field, size_t size);
 // Quoted names for log lines: Q + block + Q + " схемы " + Q + sheet + Q.
 std::string BlockOnSheet(const TSheetRecord& sheet, const TBlockRecord& block);
 
+// Whether no net is written by two block outputs (two blocks, or two outputs
+// of one, would drive it against each other); each net that is logs a line
+// naming its blocks and sheet. Reads the output fields as indexing left them.
+bool EveryNetHasOneDriver(ConfigWriter& writer);
+
 // Execution order of the FBD blocks (writes them): kConfigWritten;
 // kConfigNotOrdered when not every block could be ordered;
 // kConfigBlockNotWritten when a block could not be written (ConfigFileResult).

@@ -203,7 +203,9 @@ void openSavedWindows() {
     }
 }
 
-int openProject(const std::string& path) {
+// The project read from the file at from, kept as the project whose file is
+// path (its path for debugging, the channel base and the log).
+int openProject(const std::string& path, const std::string& from) {
     KernelState& s = State();
     enterProgramFolder();
     // Every block reads its display parameters from its library file: each
@@ -221,9 +223,10 @@ int openProject(const std::string& path) {
 
     copyText(s.projectPath, sizeof s.projectPath, path);
     Log(ZO_RU("Открытие проекта: ") + path, kLogInformation);
+    if (from != path) Log(ZO_RU("Проект читается из копии ") + Q + from + Q, kLogInformation);
     TZo_XML xml;
-    if (xml.OpenFile(path) != 0) {
-        Log(ZO_RU("Ошибка в файле: ") + path, kLogError);
+    if (xml.OpenFile(from) != 0) {
+        Log(ZO_RU("Ошибка в файле: ") + from, kLogError);
         return kProjectFileUnreadable;
     }
     xml.GoRoot();
@@ -233,7 +236,7 @@ int openProject(const std::string& path) {
         Log(ZO_RU("Число элементов <Orvanta_config> - ") + std::to_string(roots), kLogError);
         return kProjectRootNotOne;
     }
-    if (const int h = readHeaders(xml, path); h != 0) return h;
+    if (const int h = readHeaders(xml, from); h != 0) return h;
 
     xml.GoRoot();
     const int sheets = forEachChild(xml, [&](const std::string& name) {
@@ -254,7 +257,16 @@ int openProject(const std::string& path) {
 
 using namespace zo::kernel;
 
-extern "C" int32_t OpenProject(const char* path) { return openProject(path ? path : ""); }
+extern "C" int32_t OpenProject(const char* path) {
+    const std::string file = path ? path : "";
+    return openProject(file, file);
+}
+
+namespace zo::kernel {
+int32_t OpenProjectCopyOf(const char* copyPath, const char* projectPath) {
+    return openProject(projectPath ? projectPath : "", copyPath ? copyPath : "");
+}
+}  // namespace zo::kernel
 
 namespace zo::kernel {
 namespace {

@@ -19,6 +19,11 @@ enum OpenProjectResult : int32_t {
     kProjectBlockRefused = -7,
 };
 
+// The project text of the file at copyPath opened as the project whose file
+// is projectPath (empty: a project never saved): what OpenProject of
+// projectPath does, with the text read from the copy. An OpenProjectResult.
+int32_t OpenProjectCopyOf(const char* copyPath, const char* projectPath);
+
 // CloseProject answers it always.
 inline constexpr int32_t kProjectClosed = 0;
 

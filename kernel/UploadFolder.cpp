@@ -11,6 +11,8 @@
 #include "platform/Cp1251.h"
 #include "platform/Paths.h"
 
+#include <QString>
+
 #include <strings.h>
 #include <unistd.h>
 
@@ -20,10 +22,17 @@ namespace {
 
 const char* const kStartScript = "autoexec.bat";
 
-// A name of one file: not empty, no folder separators, not "." or "..".
+// A name of one file: not empty, no folder separators, not "." or "..", and no
+// control character (a line feed would end the start script's line inside it).
 bool plainFileName(const std::string& name) {
-    return !name.empty() && name.find_first_of("\\/") == std::string::npos && name != "." && name != "..";
+    if (name.empty() || name.find_first_of("\\/") != std::string::npos || name == "." || name == "..") return false;
+    for (const unsigned char c : name)
+        if (c < 32 || c == 127) return false;
+    return true;
 }
+
+// A name for a log line: a control character is named, never written into it.
+std::string shownName(const std::string& name) { return platform::readableCp1251(platform::cp1251ToQString(name)); }
 
 // True when a path relative to the runtime folder names a ".." folder, so it
 // could reach outside that folder.
@@ -78,11 +87,11 @@ int buildProjectFolder(const char* logName) {
     const std::string program = s.deviceProgram;
     Log(ZO_RU("Формирование проекта в папке ") + upload, kLogMilestone);
     if (!plainFileName(name)) {
-        Log(ZO_RU("Недопустимое имя проекта ") + Q + name + Q, kLogError);
+        Log(ZO_RU("Недопустимое имя проекта ") + Q + shownName(name) + Q, kLogError);
         return kUploadConfigNotCreated;
     }
     if (!plainFileName(program)) {
-        Log(ZO_RU("Недопустимое имя программы ") + Q + program + Q, kLogError);
+        Log(ZO_RU("Недопустимое имя программы ") + Q + shownName(program) + Q, kLogError);
         return kUploadProgramNotCopied;
     }
     const int removed = cleanFolder(upload);

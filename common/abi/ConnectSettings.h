@@ -24,7 +24,7 @@ struct TConnectSettings {
     uint8_t ConnectState;     // the program sets 0 when a check found no connection
     uint8_t Reserved1[3];
     char UpdateSource[251];   // the library's: where updates come from (a folder, file: or http: address)
-    uint8_t ResumedApply;     // the library's: an apply interrupted before was finished (1) or rolled back (2)
+    uint8_t ResumedApply;     // the library's: an apply interrupted before was finished (1), rolled back (2) or refused (3)
     char ResumedTarget[51];   // the library's: the target of that apply
     uint8_t Reserved2[57];
     char ProgramFolder[251];
@@ -73,5 +73,7 @@ inline constexpr int32_t kDownloadNotWritten = -3;   // the update folder could 
 inline constexpr uint8_t kResumedNone = 0;
 inline constexpr uint8_t kResumedFinished = 1;
 inline constexpr uint8_t kResumedRolledBack = 2;
+// Its journal named a file through a link, out of the program folder: dropped, nothing done.
+inline constexpr uint8_t kResumedRefused = 3;
 
 }  // namespace zo::configurator

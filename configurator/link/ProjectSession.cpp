@@ -50,12 +50,14 @@ bool TProjectSession::BindKernel(void* application, TLogProc log) {
     LoadKernelLibrary("\\system", application, nullptr, log);
     record_ = KernelOptionsPtr;
     saveCopy_ = SaveProjectCopyPtr;
+    openCopy_ = OpenProjectCopyPtr;
     return Bound();
 }
 
 void TProjectSession::UnbindKernel(TLogProc log) {
     record_ = nullptr;
     saveCopy_ = nullptr;
+    openCopy_ = nullptr;
     UnloadKernelLibrary(log);
 }
 
@@ -101,6 +103,7 @@ void TProjectSession::clear() {
     name_.clear();
     baseline_.reset();
     stamp_ = {};
+    restored_.reset();
 }
 
 void TProjectSession::KeepOpened() {
@@ -118,6 +121,7 @@ void TProjectSession::KeepSaved() {
 
 SessionResult TProjectSession::New(const std::string& name, const std::string& deviceFile) {
     if (!record_ || !record_->NewProject) return SessionResult::NotBound;
+    emit Closing();
     if (record_->NewProject(name.c_str(), deviceFile.c_str()) != 0) return SessionResult::Refused;
     clear();
     name_ = platform::cp1251ToQString(name);
@@ -136,18 +140,50 @@ SessionResult TProjectSession::Open(const QString& path) {
         emit Closed();
         return SessionResult::Unnamable;
     }
+    emit Closing();
     const int32_t r = record_->OpenProject ? record_->OpenProject(cp(file).c_str()) : -1;
     if (r != 0) {
-        if (record_->CloseProject) record_->CloseProject("");
-        clear();
-        emit Closed();
-        if (!record_->OpenProject) return SessionResult::NotBound;
-        return r == kOpenRootNotOne || r == kOpenNoProjectRecord ? SessionResult::NotProject : SessionResult::Refused;
+        const SessionResult failed = OpenFailed(r);
+        return record_->OpenProject ? failed : SessionResult::NotBound;
     }
     SetFile(file);
     KeepOpened();
     emit Opened();
     return SessionResult::Done;
+}
+
+SessionResult TProjectSession::OpenFailed(int32_t result) {
+    if (record_->CloseProject) record_->CloseProject("");
+    clear();
+    emit Closed();
+    return result == kOpenRootNotOne || result == kOpenNoProjectRecord ? SessionResult::NotProject
+                                                                        : SessionResult::Refused;
+}
+
+SessionResult TProjectSession::OpenRecovered(const TRecoveryCopy& copy) {
+    if (!record_ || !openCopy_) return SessionResult::NotBound;
+    if (!KernelCanName(copy.Path) || !KernelCanName(copy.ProjectFile)) {
+        clear();
+        emit Closed();
+        return SessionResult::Unnamable;
+    }
+    if (const int32_t r = openCopy_(cp(copy.Path).c_str(), cp(copy.ProjectFile).c_str()); r != 0)
+        return OpenFailed(r);
+    clear();
+    if (copy.ProjectFile.isEmpty()) name_ = copy.Name;
+    else SetFile(copy.ProjectFile);
+    // No text to compare with: the project holds work its file lacks until it is saved.
+    if (!folder_.isEmpty()) stamp_ = StampOf(FilePath());
+    restored_ = copy;
+    emit Opened();
+    return SessionResult::Done;
+}
+
+QString TProjectSession::RetireRestoredCopy() {
+    if (!restored_) return {};
+    const TRecoveryCopy copy = *restored_;
+    restored_.reset();
+    return RemoveRecoveryCopy(copy) ? copy.Path : QString();
 }
 
 SessionResult TProjectSession::Save(const QString& path) {
@@ -161,13 +197,16 @@ SessionResult TProjectSession::Save(const QString& path) {
 }
 
 void TProjectSession::Close() {
+    emit Closing();
     if (record_ && record_->CloseProject) record_->CloseProject(cp(folder_ + name_ + kExtension).c_str());
     clear();
     emit Closed();
 }
 
 void TProjectSession::CloseForExit() {
+    emit Closing();
     if (record_ && record_->CloseProject) record_->CloseProject("");
+    clear();
 }
 
 bool TProjectSession::DiffersFromFile() const {
@@ -178,16 +217,9 @@ bool TProjectSession::DiffersFromFile() const {
 
 bool TProjectSession::FileStillOurs() const { return folder_.isEmpty() || StillStamped(stamp_, FilePath()); }
 
-QString TProjectSession::RecoveryPath() const {
+QString TProjectSession::SaveRecoveryCopy() const {
     if (name_.isEmpty()) return {};
-    const QString folder = folder_.isEmpty() ? withSeparator(FolderPath(KernelFolder::Project)) : folder_;
-    return folder.isEmpty() ? QString() : folder + name_ + kExtension + ".recovery";
-}
-
-bool TProjectSession::SaveRecoveryCopy() const {
-    const QString path = RecoveryPath();
-    if (!saveCopy_ || path.isEmpty() || !KernelCanName(path)) return false;
-    return saveCopy_(cp(path).c_str()) == 0;
+    return WriteRecoveryCopy(saveCopy_, folder_.isEmpty() ? QString() : FilePath(), name_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 
 #include "common/abi/KernelOptions.h"
 #include "common/abi/LogProc.h"
+#include "common/KroKernelConfig.h"
 #include "configurator/link/ProjectComparison.h"
+#include "configurator/link/RecoveryCopies.h"
 
 #include <QObject>
 #include <QString>
@@ -74,10 +76,12 @@ public:
     // Forgets the record and unbinds the kernel library (KernelDone first).
     void UnbindKernel(TLogProc log);
     // A record bound elsewhere (a test's fake); nil forgets it. saveCopy is
-    // the kernel's SaveProjectCopy (nil: every project counts as unsaved work).
-    void SetRecord(TKernelOptions* record, TPathProc saveCopy = nullptr) {
+    // the kernel's SaveProjectCopy (nil: every project counts as unsaved work),
+    // openCopy its OpenProjectCopy (nil: no recovery copy can be opened).
+    void SetRecord(TKernelOptions* record, TPathProc saveCopy = nullptr, TOpenProjectCopyProc openCopy = nullptr) {
         record_ = record;
         saveCopy_ = saveCopy;
+        openCopy_ = openCopy;
     }
     bool Bound() const { return record_ != nullptr; }
     // For link/'s binders only (the window links and the host slots).
@@ -119,7 +123,8 @@ public:
     SessionResult Save(const QString& path);
     // CloseProject of the project's file; no project afterwards.
     void Close();
-    // As the program ends: the kernel's project closed, the names kept.
+    // As the program ends: the kernel's project closed and none open, told by
+    // Closing alone (the windows are going).
     void CloseForExit();
     // Whether the project holds work its file lacks: the kernel's copy of it
     // now against its text when it was opened or last saved (a project never
@@ -128,13 +133,18 @@ public:
     // Whether the project's file is still the one this session opened or last
     // saved (true for a project never saved, or a file gone since).
     bool FileStillOurs() const;
-    // Where unsaved work is kept when the program is ended by a signal:
-    // beside the project file (the kernel's project folder for a project never
-    // saved), as <name>.hc.recovery, which no open or save takes for a project.
-    QString RecoveryPath() const;
-    // Writes the project into RecoveryPath (atomically, the project's own file
-    // and the channel base untouched); false when it could not be written.
-    bool SaveRecoveryCopy() const;
+    // Keeps the project's unsaved work in a new recovery copy (RecoveryCopies.h:
+    // beside the project file, else in the user's private folder), the
+    // project's own file and the channel base untouched: the copy's path,
+    // empty when it could be written nowhere.
+    QString SaveRecoveryCopy() const;
+    // Opens a recovery copy as its project's unsaved state: the project is
+    // the copy's project file (or, never saved, its name alone) and holds
+    // work that file lacks. A failure leaves no project, as Open's does.
+    SessionResult OpenRecovered(const TRecoveryCopy& copy);
+    // After the work opened from a recovery copy was saved: the copy is
+    // removed; its path, empty when there was none to remove.
+    QString RetireRestoredCopy();
 
     // -- Sheets, header, library files -----------------------------------------------------------
     void AddSheet() const;
@@ -172,6 +182,10 @@ public:
     TOptionBlockSlot SaveOptionBlockSlot() const;
 
 signals:
+    // The open project's records (its header, sheets, blocks) are about to go:
+    // a close, or an open or a new project in its place. A window that shows
+    // one of them lets it go now, before the kernel frees it.
+    void Closing();
     void Opened();
     void Closed();
     // The project is kept in another file now (saved, saved as, or first saved).
@@ -182,12 +196,17 @@ signals:
 private:
     void SetFile(const QString& path);
     void clear();
+    // After an open the kernel refused: no project.
+    SessionResult OpenFailed(int32_t result);
     // The text and the file's stamp the later comparisons start from.
     void KeepOpened();
     void KeepSaved();
 
     TKernelOptions* record_;
     TPathProc saveCopy_ = nullptr;
+    TOpenProjectCopyProc openCopy_ = nullptr;
+    // The recovery copy the open project's work came from, until it is saved.
+    std::optional<TRecoveryCopy> restored_;
     // The project's text (without derived fields) as opened or last saved.
     std::optional<QByteArray> baseline_;
     TFileStamp stamp_;

@@ -266,6 +266,8 @@ void TMainForm::FormShow() {
     if (editing_.Created()) editing_.Dock(*frame_);
     frame_->FrameSiteBottom->Dock(static_cast<TCustomDockFormEx*>(logDock_));
     logPanel_->PanelLogFormCanResize();
+    // Work kept in the private folder is told of once the window is up, whatever project is open.
+    QMetaObject::invokeMethod(projectCommands_, &TProjectCommands::OfferPrivateCopies, Qt::QueuedConnection);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -46,6 +46,8 @@ void TProgramPanels::Attach(TProjectSession& session, TLogProc log) {
     if (inspector_) inspector_->OnLog = log;
     if (!session.Bound()) return;
     session_ = &session;
+    QObject::disconnect(closing_);
+    closing_ = QObject::connect(&session, &TProjectSession::Closing, [this] { inspectors_->DestroyFloating(); });
     inspectors_->SetDocked(inspector_, inspectorLink_.get());
     AttachPanelLinks(session, *sourceLink_, *treeLink_, *inspectorLink_, inspectors_->Handlers(), log);
 }
@@ -89,6 +91,7 @@ void TProgramPanels::Release() {
     // The kernel may still call the inspector's callbacks and ask for the tree
     // while it closes: they answer that nothing is there.
     RemoveInspectorCallbacks();
+    QObject::disconnect(closing_);
     inspectors_->DestroyFloating();
     inspectors_->SetDocked(nullptr, nullptr);
     // Each panel goes with the frame it was docked in.

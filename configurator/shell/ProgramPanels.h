@@ -9,6 +9,7 @@
 
 #include "common/abi/LogProc.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <memory>
@@ -48,6 +49,8 @@ public:
     // element library, the inspector's base (the kernel's inspector record) and
     // its three callbacks, the typed dialogs of the dialogs library, and the
     // host slot GetProjectTree answering the project tree. Before KernelInit.
+    // The floating inspector goes whenever the project's records do (it may
+    // show the project's header).
     void Attach(TProjectSession& session, TLogProc log);
     // The element library of the device the kernel names (after an open).
     void ReloadSource();
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<InspectorLink> inspectorLink_;
     std::unique_ptr<TInspectorWindows> inspectors_;
     TProjectSession* session_ = nullptr;
+    QMetaObject::Connection closing_;
     QPointer<TSourceForm> source_;
     QPointer<TProjectForm> project_;
     QPointer<TObjInspect> inspector_;

@@ -81,9 +81,14 @@ void TProgramUpdate::TellResumedApply() {
     if (s.ResumedApply == kResumedNone) return;
     const std::string target = "\"" + field(s.ResumedTarget) + "\"";
     const bool finished = s.ResumedApply == kResumedFinished;
-    const std::string text = finished ? ZO_RU("Прерванное обновление ") + target + ZO_RU(" завершено.")
-                                      : ZO_RU("Прерванное обновление ") + target +
-                                            ZO_RU(" отменено: восстановлены прежние файлы программы.");
+    std::string text = ZO_RU("Прерванное обновление ") + target;
+    if (finished)
+        text += ZO_RU(" завершено.");
+    else if (s.ResumedApply == kResumedRefused)
+        text += ZO_RU(" не продолжено: его журнал указывает на файлы вне папки программы. Журнал удален, файлы не "
+                      "изменены.");
+    else
+        text += ZO_RU(" отменено: восстановлены прежние файлы программы.");
     WriteLog(text.c_str(), finished ? kLogMilestone : kLogWarning);
     platform::showMessage(text, {}, finished ? platform::MessageKind::Information : platform::MessageKind::Warning);
     s.ResumedApply = kResumedNone;

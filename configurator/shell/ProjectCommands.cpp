@@ -70,6 +70,11 @@ QString chooseFile(QWidget* owner, bool save, const QString& title, const QStrin
 
 void log(const std::string& text, uint8_t level) { WriteLog(text.c_str(), level); }
 
+// A file time (ns since the epoch) as the boxes show it.
+QString timeText(int64_t ns) {
+    return QDateTime::fromMSecsSinceEpoch(ns / 1000000).toString("dd.MM.yyyy HH:mm:ss");
+}
+
 // Whether two paths name one file (through links), or the same path where neither exists yet.
 bool sameFile(const QString& a, const QString& b) {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -158,8 +163,6 @@ TProjectCommands::TProjectCommands(TProjectSession& session, TActions& actions, 
         {ActionId::ScaleMi, &TProjectCommands::ScaleMiExecute},
         {ActionId::Scale100, &TProjectCommands::Scale100Execute},
     });
-    // Told once the open has finished (the caption set, the panels docked).
-    connect(&session_, &TProjectSession::Opened, this, &TProjectCommands::ReportRecoveryCopy, Qt::QueuedConnection);
     connect(&fileMenu_, &QMenu::aboutToShow, this, [this] { FilesClick(fileMenu_); });
     connect(&projectMenu_, &QMenu::aboutToShow, this, [this] { Project1Click(projectMenu_); });
     FilesClick(fileMenu_);
@@ -195,27 +198,83 @@ bool TProjectCommands::ConfirmDrop() {
 void TProjectCommands::KeepUnsavedWork() {
     if (!session_.IsOpen() || !session_.Bound() || !session_.DiffersFromFile()) return;
     const std::string project = cp(session_.ShownPath());
-    const std::string copy = cp(session_.RecoveryPath());
-    if (session_.SaveRecoveryCopy())
+    const QString copy = session_.SaveRecoveryCopy();
+    if (!copy.isEmpty()) {
         log(ZO_RU("Программа завершена сигналом: несохраненные изменения проекта ") + kQ + project + kQ +
-                ZO_RU(" записаны в ") + kQ + copy + kQ,
+                ZO_RU(" записаны в ") + kQ + cp(copy) + kQ,
             LogLevel::Warning);
-    else
+        // The work opened from an earlier copy is in the new one as well.
+        if (const QString retired = session_.RetireRestoredCopy(); !retired.isEmpty())
+            log(ZO_RU("Копия ") + kQ + cp(retired) + kQ + ZO_RU(" удалена: ее изменения записаны в ") + kQ + cp(copy) + kQ,
+                LogLevel::Information);
+    } else {
         log(ZO_RU("Программа завершена сигналом: не удалось записать несохраненные изменения проекта ") + kQ +
-                project + kQ + ZO_RU(" в ") + kQ + copy + kQ,
+                project + kQ + (session_.Folder().isEmpty() ? ZO_RU(" в ") : ZO_RU(" ни рядом с ним, ни в ")) +
+                kQ + cp(RecoveryFolder()) + kQ,
             LogLevel::Error);
+    }
 }
 
-void TProjectCommands::ReportRecoveryCopy() {
-    const QString copy = session_.RecoveryPath();
-    if (copy.isEmpty() || !QFileInfo(copy).isFile()) return;
-    const std::string text =
-        ZO_RU("Найдена копия несохраненных изменений проекта ") + kQ + cp(session_.ShownPath()) + kQ +
-        ZO_RU(", записанная, когда программа была завершена сигналом (") +
-        cp(QFileInfo(copy).lastModified().toString("dd.MM.yyyy HH:mm:ss")) + "): " + kQ + cp(copy) + kQ +
-        ZO_RU(". Чтобы открыть ее, дайте ей имя с расширением .hc.");
+std::optional<SessionResult> TProjectCommands::OfferRecoveredWork(const QString& projectFile) {
+    for (const TRecoveryCopy& copy : RecoveryCopiesOf(projectFile)) {
+        asked_.insert(copy.Path);
+        if (!AskToRestore(copy)) continue;
+        if (const SessionResult restored = RestoreCopy(copy); restored == SessionResult::Done) return restored;
+        break;
+    }
+    return std::nullopt;
+}
+
+void TProjectCommands::OfferPrivateCopies() {
+    if (!session_.Bound()) return;
+    for (const TRecoveryCopy& copy : PrivateRecoveryCopies()) {
+        if (asked_.contains(copy.Path)) continue;
+        asked_.insert(copy.Path);
+        if (!AskToRestore(copy)) continue;
+        if (!ConfirmDrop()) break;
+        panels_.ClearReplacementLists();
+        if (session_.IsOpen() || !session_.Folder().isEmpty()) CloseForOpen();
+        RestoreCopy(copy);
+        break;
+    }
+}
+
+bool TProjectCommands::AskToRestore(const TRecoveryCopy& copy) {
+    const int64_t saved = copy.ProjectFile.isEmpty() ? 0 : ModifiedNsOf(copy.ProjectFile);
+    const bool older = saved > copy.WrittenNs;
+    const std::string project = cp(copy.ProjectFile.isEmpty() ? copy.Name : copy.ProjectFile);
+    std::string text = (older ? ZO_RU("Найдена копия изменений проекта ")
+                              : ZO_RU("Найдена копия несохраненных изменений проекта ")) +
+                       kQ + project + kQ + ZO_RU(", записанная, когда программа была завершена сигналом (") +
+                       cp(timeText(copy.WrittenNs)) + "): " + kQ + cp(copy.Path) + kQ + ".";
+    if (older)
+        text += ZO_RU(" Копия старше последнего сохранения проекта (") + cp(timeText(saved)) +
+                ZO_RU("): изменений, сохраненных после нее, в ней нет.");
+    text += ZO_RU(" Открыть проект с изменениями из копии?\n\nДа: открыть их как несохраненные изменения проекта "
+                  "(команда \"Сохранить проект\" запишет их в его файл).\nНет: ") +
+            (older ? ZO_RU("удалить копию.") : ZO_RU("оставить копию на месте."));
     log(text, LogLevel::Warning);
-    platform::showMessage(text, ZO_RU("Открытие проекта"), platform::MessageKind::Warning);
+    if (platform::ask(text, ZO_RU("Открытие проекта"), platform::Buttons::YesNo) == platform::Answer::Yes) return true;
+    if (older && RemoveRecoveryCopy(copy))
+        log(ZO_RU("Копия ") + kQ + cp(copy.Path) + kQ + ZO_RU(" удалена."), LogLevel::Information);
+    return false;
+}
+
+SessionResult TProjectCommands::RestoreCopy(const TRecoveryCopy& copy) {
+    const SessionResult restored = session_.OpenRecovered(copy);
+    const std::string project = cp(copy.ProjectFile.isEmpty() ? copy.Name : copy.ProjectFile);
+    if (restored == SessionResult::Done) {
+        log(ZO_RU("Открыты несохраненные изменения проекта ") + kQ + project + kQ + ZO_RU(" из копии ") + kQ +
+                cp(copy.Path) + kQ,
+            LogLevel::Warning);
+        return restored;
+    }
+    ReportOpenFailure(restored, copy.Path);
+    log(ZO_RU("Ошибка открытия копии ") + kQ + cp(copy.Path) + kQ, LogLevel::Error);
+    if (restored != SessionResult::NotProject && restored != SessionResult::Unnamable)
+        platform::showMessage(ZO_RU("Не удалось открыть копию ") + kQ + cp(copy.Path) + kQ,
+                              ZO_RU("Открытие проекта"), platform::MessageKind::Error);
+    return restored;
 }
 
 bool TProjectCommands::AfterFailedSave() {
@@ -280,7 +339,8 @@ bool TProjectCommands::OpenChecked(const QString& path) {
     panels_.ClearReplacementLists();
     if (session_.IsOpen()) CloseForOpen();
     if (!session_.Bound()) return false;
-    const SessionResult opened = session_.Open(path);
+    const std::optional<SessionResult> restored = OfferRecoveredWork(path);
+    const SessionResult opened = restored ? *restored : session_.Open(path);
     ReportOpenFailure(opened, path);
     if (opened == SessionResult::Done) return true;
     log(ZO_RU("Ошибка открытия проекта ") + kQ + cp(path) + kQ, LogLevel::Error);
@@ -322,6 +382,9 @@ TProjectCommands::SaveOutcome TProjectCommands::SaveTo(const QString& path) {
         return SaveOutcome::Failed;
     }
     AddRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, cp(path));
+    if (const QString retired = session_.RetireRestoredCopy(); !retired.isEmpty())
+        log(ZO_RU("Копия ") + kQ + cp(retired) + kQ + ZO_RU(" удалена: ее изменения сохранены в ") + kQ + cp(path) + kQ,
+            LogLevel::Information);
     return SaveOutcome::Saved;
 }
 

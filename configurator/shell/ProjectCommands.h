@@ -6,7 +6,10 @@
 // project session and do nothing with it while it is unbound.
 
 #include <QObject>
+#include <QSet>
 #include <QString>
+
+#include <optional>
 
 #include <functional>
 #include <string>
@@ -18,6 +21,7 @@ class QWidget;
 namespace zo::configurator {
 
 enum class SessionResult;
+struct TRecoveryCopy;
 class TActions;
 class TProgramPanels;
 class TProjectSession;
@@ -82,8 +86,16 @@ public:
     bool ConfirmDrop();
 
     // As a signal ends the program: work the project's file lacks is written
-    // into the session's recovery copy, nothing asked, and the log says where.
+    // into a new recovery copy, nothing asked, and the log says where.
     void KeepUnsavedWork();
+    // Before the project file is opened: for each of its recovery copies
+    // (newest first) asks whether to open its work instead; the open of the
+    // copy the answer Да took (Done), or nothing when the file is to be opened.
+    std::optional<SessionResult> OfferRecoveredWork(const QString& projectFile);
+    // At start-up: asks the same of every copy in the user's private recovery
+    // folder not asked of yet, whatever project is open; Да drops the open
+    // project as closing it does and opens the copy's work.
+    void OfferPrivateCopies();
 
     QMenu* FileMenu() const { return &fileMenu_; }
     QMenu* ProjectMenu() const { return &projectMenu_; }
@@ -108,8 +120,11 @@ private:
     // drop the work (Нет) or keep the project (Отмена), until one is done.
     bool AfterFailedSave();
     void SetProgramFolderCurrent();
-    // After a project opened: tells of a recovery copy left beside it.
-    void ReportRecoveryCopy();
+    // The question for one copy (Да/Нет; a copy older than its project's last
+    // save says so, and Нет removes it); true: open its work.
+    bool AskToRestore(const TRecoveryCopy& copy);
+    // Opens the copy's work as its project's unsaved state; a failure is reported.
+    SessionResult RestoreCopy(const TRecoveryCopy& copy);
 
     TProjectSession& session_;
     TActions& actions_;
@@ -118,6 +133,8 @@ private:
     QWidget& window_;
     QMenu& fileMenu_;
     QMenu& projectMenu_;
+    // The recovery copies asked of in this run.
+    QSet<QString> asked_;
 };
 
 }  // namespace zo::configurator

@@ -141,6 +141,11 @@ void InstallTerminateSignals() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A hang-up (the session ended, the terminal gone) ends the program as
+    // SIGTERM does, unless it was started to outlive one (nohup: ignored).
+    struct sigaction hangUp {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &action, nullptr);
 }
 
 bool TerminatedBySignal() { return terminatedBySignal; }

@@ -59,8 +59,8 @@ TIconStrips FillImageLists(TProgramImageLists& lists);
 QString ProjectCaption(const QString& pathShown, const QString& deviceFilePath);
 inline constexpr const char* kProgramCaption = "Orvanta configurator";
 
-// SIGTERM (and SIGINT) end the program as closing it would, through the event
-// loop, so every shut-down step runs; a run ended so asks nothing.
+// SIGTERM (and SIGINT, SIGHUP) end the program as closing it would, through
+// the event loop, so every shut-down step runs; a run ended so asks nothing.
 void InstallTerminateSignals();
 bool TerminatedBySignal();
 

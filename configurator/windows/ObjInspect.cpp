@@ -489,25 +489,38 @@ void TObjInspect::EditValueKeyUp(int key) { EditorKeyUp(key, *editValue_, editVa
 
 void TObjInspect::CBKeyUp(int key) { EditorKeyUp(key, *combo_, combo_->currentText()); }
 
+bool TObjInspect::StoredText(const QString& text, std::string& stored) const {
+    const TStructInstance* instance = grid_.SelectedInstance;
+    bool lossless = true;
+    const std::string typed = platform::qstringToCp1251(text, &lossless);
+    stored = lists_.TranslateToStored(link_.StructPath(instance), typed, link_.ItemList(instance, grid_.SelectedItem));
+    return lossless;
+}
+
 // Enter stores the editor's text; any other key tints the editor by whether
-// its text would be a value of the row's type.
+// its text would be a value of the row's type. A text with a character the
+// record's Windows-1251 lacks is no value: stored, it would lose it.
 void TObjInspect::EditorKeyUp(int key, QWidget& editor, const QString& text) {
     const TStructInstance* instance = grid_.SelectedInstance;
     if (!instance || grid_.SelectedItem < 0 || !link_.CanConvert()) return;
-    const std::string stored = lists_.TranslateToStored(link_.StructPath(instance), InspectorLink::Cp1251(text),
-                                                        link_.ItemList(instance, grid_.SelectedItem));
+    std::string stored;
+    const bool encodable = StoredText(text, stored);
     if (key == kEnterKey) {
+        const std::string field = "\"" + link_.ItemName(instance, grid_.SelectedItem) + "\"";
         // A text the field cannot hold is dropped; the log says why.
-        if (!StoreText(stored))
-            Report(ZO_RU("Значение ") + "\"" + stored + "\"" + ZO_RU(" не допустимо для поля ") + "\"" +
-                       link_.ItemName(instance, grid_.SelectedItem) + "\" (" +
+        if (!encodable)
+            Report(ZO_RU("Значение ") + "\"" + platform::readableCp1251(text) + "\"" + ZO_RU(" поля ") + field +
+                       ZO_RU(" содержит символы, которых нет в кодировке Windows-1251, не сохранено"),
+                   3);
+        else if (!StoreText(stored))
+            Report(ZO_RU("Значение ") + "\"" + stored + "\"" + ZO_RU(" не допустимо для поля ") + field + " (" +
                        link_.ItemType(instance, grid_.SelectedItem) + ZO_RU("), не сохранено"),
                    3);
         HideEditors();
         FormPaint();
         return;
     }
-    const bool valid = link_.TextIsValue(link_.ItemType(instance, grid_.SelectedItem), stored);
+    const bool valid = encodable && link_.TextIsValue(link_.ItemType(instance, grid_.SelectedItem), stored);
     QPalette pal = editor.palette();
     pal.setColor(QPalette::Base, valid ? grid_.ValueStyle.SelectedBrush : QColor(0xFF, 0xDE, 0xDE));
     editor.setPalette(pal);
@@ -516,10 +529,9 @@ void TObjInspect::EditorKeyUp(int key, QWidget& editor, const QString& text) {
 void TObjInspect::CBChange() {
     const TStructInstance* instance = grid_.SelectedInstance;
     if (!instance || grid_.SelectedItem < 0 || !link_.CanConvert() || combo_->isHidden()) return;
-    const std::string stored = lists_.TranslateToStored(link_.StructPath(instance),
-                                                        InspectorLink::Cp1251(combo_->currentText()),
-                                                        link_.ItemList(instance, grid_.SelectedItem));
-    if (StoreText(stored)) FormPaint();
+    std::string stored;
+    // A text typed with a character the record cannot hold waits for Enter, which refuses it.
+    if (StoredText(combo_->currentText(), stored) && StoreText(stored)) FormPaint();
 }
 
 void TObjInspect::BitBtndlgClick() {

@@ -142,6 +142,9 @@ private:
     void Report(const std::string& text, uint8_t level) const;
     void PlaceEditors();
     bool StoreText(const std::string& stored);
+    // The editor's text as the selected row would store it (its replacement
+    // list applied); false when a character of it has no Windows-1251 code.
+    bool StoredText(const QString& text, std::string& stored) const;
     void EditorKeyUp(int key, QWidget& editor, const QString& text);
     const TStructInstance* HoverInstance() const;
 

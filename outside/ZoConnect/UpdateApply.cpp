@@ -3,7 +3,9 @@
 #include "common/FileReplacement.h"
 #include "common/abi/ConnectSettings.h"
 #include "outside/ZoConnect/UpdateFiles.h"
+#include "outside/ZoConnect/UpdateLock.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -23,6 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kOldSuffix[] = ".zo-old";
+constexpr char kNewSuffix[] = ".zo-new";
+// Far more than an apply of thousands of files writes.
+constexpr off_t kMaxJournalBytes = 16 * 1024 * 1024;
 
 // One file an apply places.
 struct Placement {
@@ -49,6 +53,8 @@ struct Places {
     fs::path target(const Placement& p) const { return program / p.name; }
     fs::path staged(const Placement& p) const { return staging / p.name; }
     fs::path old(const Placement& p) const { return program / (p.name + kOldSuffix); }
+    // The staged file's copy beside the target, where a rename cannot reach.
+    fs::path copy(const Placement& p) const { return program / (p.name + kNewSuffix); }
 };
 
 Places placesOf(const std::string& programFolder, const std::string& updateFolder, const std::string& entry) {
@@ -76,9 +82,31 @@ bool writeJournal(const fs::path& journal, const ApplyPlan& plan) {
     return ReplaceFileContents(journal.string(), text.data(), text.size(), 0644, LinkPolicy::ReplaceLink) == kReplaceOk;
 }
 
+// The journal's text: a regular file of at most kMaxJournalBytes (a pipe or a
+// device in its place is never opened for a read that could wait).
+bool readJournalText(const fs::path& journal, std::string* text) {
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxJournalBytes;
+    if (ok) {
+        text->resize(size_t(st.st_size));
+        size_t got = 0;
+        while (ok && got < text->size()) {
+            const ssize_t n = ::read(fd, text->data() + got, text->size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else got += size_t(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool readJournal(const fs::path& journal, ApplyPlan* plan) {
-    std::ifstream in(journal);
-    if (!in) return false;
+    std::string text;
+    if (!readJournalText(journal, &text)) return false;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -136,8 +164,7 @@ bool place(const Places& at, const Placement& p, std::string* reason) {
     if (::rename(staged.c_str(), target.c_str()) == 0) return true;
     if (errno == EXDEV) {
         // The update folder on another file system: a copy beside the target, renamed over it.
-        fs::path copy = target;
-        copy += ".zo-new";
+        const fs::path copy = at.copy(p);
         ::unlink(copy.c_str());
         if (ReplaceFileWithCopy(staged.string(), copy.string()) == kReplaceOk && ::rename(copy.c_str(), target.c_str()) == 0) {
             ::unlink(staged.c_str());
@@ -257,6 +284,87 @@ bool makeFolders(const Places& at, const ApplyPlan& plan, std::string* reason) {
     return true;
 }
 
+// Every part of relative below root is a real folder, or not there (so that
+// nothing below it is either): no link on the way. The last part is looked at
+// too when it names a folder rather than a file.
+bool withoutLinks(const fs::path& root, const std::string& relative, bool lastIsFolder) {
+    fs::path at = root;
+    const fs::path parts(relative);
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        if (!lastIsFolder && std::next(it) == parts.end()) break;
+        at /= *it;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return errno == ENOENT;
+        if (!S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
+// The entry of the journal that leads through a link (or through no folder),
+// empty when every one stays below the program folder and the staging folder.
+std::string linkedEntry(const Places& at, const ApplyPlan& plan) {
+    if (!withoutLinks(at.staging.parent_path(), plan.entry, true)) return plan.entry;
+    for (const std::string& folder : plan.folders)
+        if (!withoutLinks(at.program, folder, true)) return folder;
+    for (const Placement& p : plan.files)
+        if (!withoutLinks(at.program, p.name, false) || !withoutLinks(at.staging, p.name, false)) return p.name;
+    return {};
+}
+
+// What an apply killed while it copied leaves beside its targets: the whole
+// copy, its temporary file, and the temporary file of an old file kept by
+// copying.
+void removeLeftovers(const Places& at, const ApplyPlan& plan) {
+    for (const Placement& p : plan.files) {
+        ::unlink(at.copy(p).c_str());
+        RemoveReplacementLeftovers(at.copy(p).string(), 0);
+        RemoveReplacementLeftovers(at.old(p).string(), 0);
+    }
+}
+
+// The journal's apply finished or rolled back; the update folder's lock is held.
+ResumedApply resumeLocked(const std::string& programFolder, const std::string& updateFolder) {
+    ResumedApply out;
+    const fs::path journal = fs::path(updateFolder) / kApplyJournalName;
+    if (!present(journal)) return out;
+    ApplyPlan plan;
+    if (!readJournal(journal, &plan)) {
+        // Not one this library wrote: nothing in it can be undone.
+        ::unlink(journal.c_str());
+        return out;
+    }
+    out.entry = plan.entry;
+    const Places at = placesOf(programFolder, updateFolder, plan.entry);
+    if (const std::string linked = linkedEntry(at, plan); !linked.empty()) {
+        // Not one this library wrote either, and acting on it would reach
+        // files outside the program folder.
+        ::unlink(journal.c_str());
+        out.result = ResumeResult::Refused;
+        out.reason = "\"" + linked + "\" leads through a link or no folder";
+        return out;
+    }
+    removeLeftovers(at, plan);
+    // Finished when every file is staged still or already placed.
+    bool resumable = true;
+    for (const Placement& p : plan.files) {
+        if (!placed(at, p) && !isRegular(at.staged(p))) {
+            resumable = false;
+            out.reason = "\"" + p.name + "\" is neither staged nor in place";
+            break;
+        }
+    }
+    if (resumable && placeRemaining(at, plan, &out.reason, {})) {
+        complete(at, plan, updateFolder);
+        out.result = ResumeResult::Finished;
+        return out;
+    }
+    rollBack(at, plan);
+    std::error_code ec;
+    fs::remove_all(at.staging, ec);  // some of its files were placed: download it again
+    out.result = ResumeResult::RolledBack;
+    return out;
+}
+
 }  // namespace
 
 int32_t ApplyStaged(const std::string& programFolder, const std::string& updateFolder, const std::string& entry,
@@ -264,10 +372,21 @@ int32_t ApplyStaged(const std::string& programFolder, const std::string& updateF
     using configurator::kApplyFailed;
     using configurator::kApplyNothingStaged;
     using configurator::kApplyOk;
-    ResumeInterruptedApply(programFolder, updateFolder);
     const Places at = placesOf(programFolder, updateFolder, entry);
+    std::error_code ec;
+    if (!ValidEntryName(entry) || !fs::is_directory(at.staging, ec)) {
+        *reason = "no complete download of \"" + entry + "\"";
+        return kApplyNothingStaged;
+    }
+    // Held to the end, so that no other program takes the journal meanwhile.
+    const UpdateFolderLock lock(updateFolder);
+    if (!lock.Held()) {
+        *reason = lock.Why();
+        return kApplyFailed;
+    }
+    resumeLocked(programFolder, updateFolder);
     Manifest manifest;
-    if (!ValidEntryName(entry) || !ReadManifest(at.staging.string(), &manifest)) {
+    if (!ReadManifest(at.staging.string(), &manifest)) {
         *reason = "no complete download of \"" + entry + "\"";
         return kApplyNothingStaged;
     }
@@ -291,36 +410,15 @@ int32_t ApplyStaged(const std::string& programFolder, const std::string& updateF
 }
 
 ResumedApply ResumeInterruptedApply(const std::string& programFolder, const std::string& updateFolder) {
-    ResumedApply out;
-    const fs::path journal = fs::path(updateFolder) / kApplyJournalName;
-    if (!present(journal)) return out;
-    ApplyPlan plan;
-    if (!readJournal(journal, &plan)) {
-        // Not one this library wrote: nothing in it can be undone.
-        ::unlink(journal.c_str());
+    if (!present(fs::path(updateFolder) / kApplyJournalName)) return {};
+    const UpdateFolderLock lock(updateFolder);
+    if (!lock.Held()) {
+        ResumedApply out;
+        out.result = lock.Busy() ? ResumeResult::Busy : ResumeResult::None;
+        out.reason = lock.Why();
         return out;
     }
-    out.entry = plan.entry;
-    const Places at = placesOf(programFolder, updateFolder, plan.entry);
-    // Finished when every file is staged still or already placed.
-    bool resumable = true;
-    for (const Placement& p : plan.files) {
-        if (!placed(at, p) && !isRegular(at.staged(p))) {
-            resumable = false;
-            out.reason = "\"" + p.name + "\" is neither staged nor in place";
-            break;
-        }
-    }
-    if (resumable && placeRemaining(at, plan, &out.reason, {})) {
-        complete(at, plan, updateFolder);
-        out.result = ResumeResult::Finished;
-        return out;
-    }
-    rollBack(at, plan);
-    std::error_code ec;
-    fs::remove_all(at.staging, ec);  // some of its files were placed: download it again
-    out.result = ResumeResult::RolledBack;
-    return out;
+    return resumeLocked(programFolder, updateFolder);
 }
 
 }  // namespace zo::connect

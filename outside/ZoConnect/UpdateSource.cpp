@@ -10,8 +10,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 namespace zo::connect {
 
@@ -29,14 +32,33 @@ namespace {
 
 constexpr int kTransferTimeoutMs = 30000;
 constexpr size_t kChunkBytes = 64 * 1024;
+// How often a running transfer looks whether its owner has cancelled it.
+constexpr int kCancelPollMs = 50;
 
 std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// Qt Network, once used, ties code of its own to the application (its host
+// lookup waits for its threads when the application object goes). When this
+// library is the program's only user of it, unloading the library would
+// unload Qt Network too, and the application's end would call into code no
+// longer there: it is kept loaded until the process ends.
+void keepNetworkLoaded() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<const void*>(&QNetworkAccessManager::staticMetaObject), &info) != 0 &&
+            info.dli_fname)
+            ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    });
+}
 
 }  // namespace
 
 UpdateSource::UpdateSource(const std::string& address, const configurator::TProxySettings& proxy,
-                           int64_t maxFileBytes)
-    : proxy_(proxy), maxFileBytes_(maxFileBytes) {
+                           int64_t maxFileBytes, std::chrono::milliseconds maxTime,
+                           const std::atomic<bool>* cancelled)
+    : proxy_(proxy), maxFileBytes_(maxFileBytes), deadline_(std::chrono::steady_clock::now() + maxTime),
+      cancelled_(cancelled) {
     if (address.empty()) return;
     const QString text = platform::cp1251ToQString(address).trimmed();
     if (text.startsWith("http://", Qt::CaseInsensitive) || text.startsWith("https://", Qt::CaseInsensitive)) {
@@ -63,9 +85,16 @@ FetchResult UpdateSource::Fetch(const std::string& relative, std::string* bytes)
     return result;
 }
 
+FetchResult UpdateSource::mustEnd() const {
+    if (cancelled_ && cancelled_->load()) return FetchResult::Cancelled;
+    if (std::chrono::steady_clock::now() >= deadline_) return FetchResult::TimedOut;
+    return FetchResult::Ok;
+}
+
 FetchResult UpdateSource::Fetch(const std::string& relative, const FetchSink& sink) const {
     std::string name;
     if (!ValidEntryPath(relative, &name)) return FetchResult::Refused;
+    if (const FetchResult end = mustEnd(); end != FetchResult::Ok) return end;
     switch (kind_) {
         case Kind::None: return FetchResult::NoConnection;
         case Kind::Folder: return fetchFile(name, sink);
@@ -96,6 +125,7 @@ FetchResult UpdateSource::fetchFile(const std::string& relative, const FetchSink
         std::string chunk(kChunkBytes, '\0');
         int64_t left = st.st_size;
         while (left > 0 && result == FetchResult::Ok) {
+            if ((result = mustEnd()) != FetchResult::Ok) break;
             const ssize_t got = ::read(fd, chunk.data(), size_t(std::min<int64_t>(left, int64_t(chunk.size()))));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) result = FetchResult::Missing;
@@ -108,6 +138,9 @@ FetchResult UpdateSource::fetchFile(const std::string& relative, const FetchSink
 }
 
 FetchResult UpdateSource::fetchHttp(const std::string& relative, const FetchSink& sink) const {
+    keepNetworkLoaded();
+    // Made first: it gives the thread the event dispatcher the timers need.
+    QEventLoop loop;
     QNetworkAccessManager manager;
     if (proxy_.UseProxy) {
         manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy,
@@ -128,17 +161,26 @@ FetchResult UpdateSource::fetchHttp(const std::string& relative, const FetchSink
     int64_t received = 0;
     bool tooLarge = false;
     bool notWritten = false;
+    bool ended = false;  // cancelled or out of time
     auto stop = [&](bool& why) {
         why = true;
         reply->abort();
     };
+    // The transfer timeout starts again with every byte: the whole fetch is
+    // bounded by the source's time, and its owner may end it at any moment.
+    QTimer watch;
+    watch.setInterval(kCancelPollMs);
+    QObject::connect(&watch, &QTimer::timeout, reply, [&] {
+        if (!ended && mustEnd() != FetchResult::Ok) stop(ended);
+    });
+    watch.start();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const int status = statusOf();
         if (status >= 200 && status < 300 && length.isValid() && length.toLongLong() > maxFileBytes_) stop(tooLarge);
     });
     auto drain = [&] {
-        while (!tooLarge && !notWritten && reply->bytesAvailable() > 0) {
+        while (!tooLarge && !notWritten && !ended && reply->bytesAvailable() > 0) {
             const QByteArray chunk = reply->read(qint64(kChunkBytes));
             const int status = statusOf();
             if (status < 200 || status >= 300) continue;  // an error page is not the file
@@ -148,13 +190,15 @@ FetchResult UpdateSource::fetchHttp(const std::string& relative, const FetchSink
         }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
+    watch.stop();
     drain();
     FetchResult result = FetchResult::Ok;
     const int status = statusOf();
-    if (tooLarge) {
+    if (ended) {
+        result = mustEnd() == FetchResult::Cancelled ? FetchResult::Cancelled : FetchResult::TimedOut;
+    } else if (tooLarge) {
         result = FetchResult::Refused;
     } else if (notWritten) {
         result = FetchResult::NotWritten;

@@ -14,11 +14,15 @@
 //   AskDownload 0: fetch the entry's files into <UpdateFolder>/<entry>/ and
 //                  set UpdateReady.
 //   A file is streamed into its staging file and refused past 512 MB; a file
-//   named twice (in any spelling of the same path) is fetched once.
+//   named twice (in any spelling of the same path) is fetched once. One
+//   operation ends after an hour at most, however slowly its bytes come.
 // ApplyUpdate moves the staged files into the program folder under a journal
 // (UpdateApply.h); an apply found interrupted when the library is handed the
-// program's folders is finished or rolled back, and ResumedApply tells which.
-// Finalization waits for the worker, so the library is never unloaded under it.
+// program's folders is finished or rolled back, and ResumedApply tells which
+// (or that its journal was refused); one another program is still applying is
+// left to it. Finalization cancels the worker's transfer and waits for the
+// worker, so the library is never unloaded under it and the program's end is
+// never held by a slow source.
 
 #include "common/FileReplacement.h"
 #include "common/SlotBarrier.h"
@@ -55,11 +59,13 @@ std::mutex g_jobMutex;       // held by the worker's operation and by an apply
 std::mutex g_threadMutex;    // guards g_worker
 std::thread g_worker;
 std::atomic<bool> g_busy{false};
+std::atomic<bool> g_cancel{false};  // set while the library ends: the worker's transfer stops
 std::string g_resumeChecked;  // the folders an interrupted apply was last looked for in
 
 // A worker still running when the process ends is waited for, not torn down.
 struct JoinAtExit {
     ~JoinAtExit() {
+        g_cancel = true;
         if (g_worker.joinable()) g_worker.join();
     }
 } g_joinAtExit;
@@ -112,9 +118,25 @@ struct Outcome {
     int32_t lastError = 0;
 };
 
+// What a log line adds to "not received" for the result of a fetch.
+std::string notReceivedDetail(FetchResult fetched) {
+    switch (fetched) {
+        case FetchResult::Refused:
+            return " (refused: not a plain file, or larger than " + std::to_string(zo::connect::kMaxUpdateFileBytes) +
+                   " bytes)";
+        case FetchResult::TimedOut:
+            return " (given up: the update took longer than " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::minutes>(zo::connect::kMaxUpdateTime).count()) +
+                   " minutes)";
+        case FetchResult::Cancelled: return " (cancelled: the library ends)";
+        default: return {};
+    }
+}
+
 Outcome runJob(const Job& job) {
     Outcome out;
-    const zo::connect::UpdateSource source(job.source, job.proxy);
+    const zo::connect::UpdateSource source(job.source, job.proxy, zo::connect::kMaxUpdateFileBytes,
+                                           zo::connect::kMaxUpdateTime, &g_cancel);
     if (!zo::connect::ValidEntryName(job.target) || job.updateFolder.empty()) {
         log("ZoConnect: no update of \"" + job.target + "\" into \"" + job.updateFolder + "\"", kLogWarning);
         out.lastError = zo::configurator::kDownloadRefused;
@@ -126,7 +148,8 @@ Outcome runJob(const Job& job) {
     if (got != FetchResult::Ok || !zo::connect::ParseUpdateList(list, &entries)) {
         out.connectError = got == FetchResult::Ok ? 0 : 1;
         out.lastError = zo::configurator::kDownloadNotReceived;
-        log("ZoConnect: no update list at \"" + job.source + "\"", kLogWarning);
+        log("ZoConnect: no update list at \"" + job.source + "\"" + notReceivedDetail(got),
+            got == FetchResult::Cancelled ? kLogInformation : kLogWarning);
         return out;
     }
     std::error_code ec;
@@ -174,10 +197,8 @@ Outcome runJob(const Job& job) {
         if (fetched == FetchResult::Ok && into->Commit() != zo::kReplaceOk) fetched = FetchResult::NotWritten;
         if (fetched != FetchResult::Ok) {
             log("ZoConnect: \"" + staged.name + "\" of the update of \"" + job.target + "\" not received" +
-                    (fetched == FetchResult::Refused ? " (refused: not a plain file, or larger than " +
-                                                           std::to_string(zo::connect::kMaxUpdateFileBytes) + " bytes)"
-                                                     : std::string()),
-                kLogWarning);
+                    notReceivedDetail(fetched),
+                fetched == FetchResult::Cancelled ? kLogInformation : kLogWarning);
             out.connectError = fetched == FetchResult::NoConnection ? 1 : 0;
             out.lastError = fetched == FetchResult::Refused      ? zo::configurator::kDownloadRefused
                             : fetched == FetchResult::NotWritten ? zo::configurator::kDownloadNotWritten
@@ -229,7 +250,9 @@ void initialize() {
 }
 
 void finalize() {
+    g_cancel = true;
     joinWorker();
+    g_cancel = false;
     g_resumeChecked.clear();
 }
 
@@ -253,14 +276,35 @@ void resumeInterruptedApply() {
     std::lock_guard jobLock(g_jobMutex);
     const zo::connect::ResumedApply resumed = zo::connect::ResumeInterruptedApply(
         zo::platform::nativePath(programFolder), zo::platform::nativePath(updateFolder));
-    if (resumed.result == zo::connect::ResumeResult::None) return;
-    const bool finished = resumed.result == zo::connect::ResumeResult::Finished;
-    log("ZoConnect: the interrupted update of \"" + resumed.entry + "\" was " +
-            (finished ? std::string("finished") : "rolled back" + (resumed.reason.empty() ? "" : ": " + resumed.reason)),
-        finished ? kLogMilestone : kLogWarning);
-    std::lock_guard lock(g_settingsMutex);
-    g_settings.ResumedApply = finished ? zo::configurator::kResumedFinished : zo::configurator::kResumedRolledBack;
-    setField(g_settings.ResumedTarget, resumed.entry);
+    using zo::connect::ResumeResult;
+    if (resumed.result == ResumeResult::None) {
+        // A journal the update folder's lock could not be taken for stays for a later look.
+        if (!resumed.reason.empty()) log("ZoConnect: the update journal is left: " + resumed.reason, kLogWarning);
+        return;
+    }
+    if (resumed.result == ResumeResult::Busy) {
+        log("ZoConnect: the update journal is left to the program applying it: " + resumed.reason, kLogInformation);
+        return;
+    }
+    const struct {
+        ResumeResult result;
+        uint8_t field;
+        const char* done;
+        uint8_t level;
+    } outcomes[] = {
+        {ResumeResult::Finished, zo::configurator::kResumedFinished, "finished", kLogMilestone},
+        {ResumeResult::RolledBack, zo::configurator::kResumedRolledBack, "rolled back", kLogWarning},
+        {ResumeResult::Refused, zo::configurator::kResumedRefused, "not resumed, its journal dropped", kLogWarning},
+    };
+    for (const auto& o : outcomes) {
+        if (o.result != resumed.result) continue;
+        log("ZoConnect: the interrupted update of \"" + resumed.entry + "\" was " + o.done +
+                (resumed.reason.empty() ? "" : ": " + resumed.reason),
+            o.level);
+        std::lock_guard lock(g_settingsMutex);
+        g_settings.ResumedApply = o.field;
+        setField(g_settings.ResumedTarget, resumed.entry);
+    }
 }
 
 void setSettings(void* settings) {

@@ -5,7 +5,8 @@
 //   Color   4-byte signed colour 0x00BBGGRR; decimal text, input also "$hex" and "0xhex"
 //   Single, Double  4- and 8-byte floats; '.' as decimal separator, shortest text that reads back
 //   StringN (N = 1..4095)  N + 1 bytes of zero-terminated Windows-1251 text of at most N characters
-//   IPAddress  16 bytes of text as String15 holding an IPv4 address "a.b.c.d" (each part 0..255)
+//   IPAddress  16 bytes of text as String15 holding an IPv4 address "a.b.c.d" (each part 0..255);
+//              input parts may have leading zeros, the value is stored without them
 //   BitIndex   1 byte, the number of a bit of an 8-bit port: 0..7
 // Text is read and written the same way in every locale. A text that is not a value of its
 // type leaves the destination untouched; nothing is written past the type's size.
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -149,9 +151,8 @@ bool parseColor(std::string_view text, int32_t& value) {
 }
 
 // Four decimal parts of one to three digits, each 0..255, joined by '.'.
-bool isIPv4Address(std::string_view text) {
-    int parts = 0;
-    while (true) {
+bool parseIPv4Address(std::string_view text, int (&parts)[4]) {
+    for (int part = 0;; ++part) {
         size_t digits = 0;
         int value = 0;
         while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
@@ -159,11 +160,23 @@ bool isIPv4Address(std::string_view text) {
             if (++digits > 3) return false;
         }
         if (digits == 0 || value > 255) return false;
+        parts[part] = value;
         text.remove_prefix(digits);
-        if (++parts == 4) return text.empty();
+        if (part == 3) return text.empty();
         if (text.empty() || text.front() != '.') return false;
         text.remove_prefix(1);
     }
+}
+
+// The address as the runtime and the debugger read it: each part without
+// leading zeros ("127.000.000.001" is stored as "127.0.0.1").
+std::string ipv4Text(const int (&parts)[4]) {
+    std::string text;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) text += '.';
+        text += std::to_string(parts[part]);
+    }
+    return text;
 }
 
 bool parseBoolean(std::string_view text, uint8_t& value) {
@@ -275,9 +288,15 @@ int32_t textToValue(const char* typeName, const char* text, void* destination) {
         if (!parseInteger(t, 0, 7, v)) return kNotAValue;
         store(destination, static_cast<uint8_t>(v));
         return kOk;
-    case Kind::IPAddress:
-        if (!isIPv4Address(t)) return kNotAValue;
-        [[fallthrough]];
+    case Kind::IPAddress: {
+        int parts[4] = {};
+        if (!parseIPv4Address(t, parts)) return kNotAValue;
+        const std::string address = ipv4Text(parts);
+        char* field = static_cast<char*>(destination);
+        std::memcpy(field, address.data(), address.size());
+        std::memset(field + address.size(), 0, static_cast<size_t>(type.size) - address.size());
+        return kOk;
+    }
     case Kind::String: {
         const size_t length = strnlen(text, static_cast<size_t>(type.length) + 1);
         if (length > static_cast<size_t>(type.length)) return kNotAValue;

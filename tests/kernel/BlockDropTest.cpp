@@ -155,6 +155,26 @@ TEST_F(Drops, ADropOntoOccupiedOrOffSheetCellsChangesNothing) {
     EXPECT_EQ(ZO_FIELD(*block(name, 1), Bottom), 29);
 }
 
+// Debugging locks the sheets against edits: a block is neither offered nor
+// taken there (the debug picture would not show it, nor would the controller
+// run it), and is taken again once another mode is chosen.
+TEST_F(Drops, NoBlockIsTakenWhileDebugging) {
+    const std::string name = addSheet();
+    int bitmap = 0;
+    LibraryDrag drag(kAndPath);
+    kernel().SetMode(3);  // a project never saved: debug mode without a debugger
+    ASSERT_EQ(kernel().GetMode(), 3);
+    EXPECT_EQ(kernel().SheetDragOver(name.c_str(), &bitmap, drag.source(), 10, 10, 5), -3);
+    EXPECT_EQ(kernel().SheetDragDrop(name.c_str(), drag.source(), 24, 24), -3);
+    EXPECT_EQ(blockCount(name), 0);
+    for (uint8_t mode : {0, 2}) {
+        kernel().SetMode(mode);
+        EXPECT_EQ(kernel().SheetDragOver(name.c_str(), &bitmap, drag.source(), 10, 10, 5), 0);
+        EXPECT_EQ(kernel().SheetDragDrop(name.c_str(), drag.source(), uint16_t(24 + mode * 60), 24), 0);
+    }
+    EXPECT_EQ(blockCount(name), 2);
+}
+
 TEST_F(Drops, ABlockThatCannotBePreparedIsNotAdded) {
     const std::string name = addSheet();
     for (const char* path : {"\\Library\\Logic.xml/FBD/Logic/NAND", "\\Library\\Logic.xml/FBD/Logic",

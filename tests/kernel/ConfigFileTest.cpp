@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -271,6 +272,22 @@ TEST_F(ConfigFile, WritesTheLayoutsByteForByte) {
         put(s, "", "W", 0, 0, {{2, 0, 0}}, programPath() + "\\Cfg.xml/FBD/NoId/Orvan_In");
     };
 
+    // Two outputs joined by a wire: two generators, or an input channel and a generator.
+    auto twoGenerators = [this] {
+        const uint16_t s = addSheet("Лист 1");
+        gen(s, "G1", 0, 0);        // Q at (2,0)
+        gen(s, "G2", 0, 2);        // Q at (2,2)
+        inverter(s, "N", 5, 0);    // A at (5,0)
+        addLink(s, 2, 0, 5, 0);
+        addLink(s, 2, 0, 2, 2);
+    };
+    auto channelAndGenerator = [this] {
+        const uint16_t s = addSheet("Лист 1");
+        put(s, "In", "I1", 0, 0, {{2, 0, 0}});  // Out at (2,0)
+        gen(s, "G", 0, 2);                       // Q at (2,2)
+        addLink(s, 2, 0, 2, 2);
+    };
+
     const std::string gen = "09 00 01 FF FF 03 ";   // head of Gen (3 data bytes)
     const std::string inv = "0B 00 01 FF FF 05 ";   // head of Not (5 data bytes)
     const std::string andHead = "0D 00 01 FF FF 07 ";
@@ -292,6 +309,10 @@ TEST_F(ConfigFile, WritesTheLayoutsByteForByte) {
         {"blocks fed by channels", 1, 0, 0, fedByChannels, 0, nullptr, {}},
         {"field too long for the simplified layout", 2, 0, 0, bigBlock, -8, nullptr, {}},
         {"network channel without ID", 1, 0, 0, netInWithoutId, -7, nullptr, {}},
+        {"two outputs on one net, full", 1, 0, 0, twoGenerators, -6, nullptr, {}},
+        {"two outputs on one net, simplified", 2, 0, 0, twoGenerators, -6, nullptr, {}},
+        {"input channel and output on one net", 1, 0, 0, channelAndGenerator, -6, nullptr, {}},
+        {"two outputs on one net, outputs grouped", 1, 0, 1, twoGenerators, -6, nullptr, {}},
     };
     // Expected files of the cases above whose bytes are long, in the same order.
     const std::map<std::string, std::string> files = {
@@ -400,6 +421,44 @@ TEST_F(ConfigFile, AFailedRunLeavesNoPartialFileAndTheOlderOneAsItWas) {
     const std::string nowhere = file("NoSuchFolder/P.cfg");
     EXPECT_EQ(CreateConfigFile(nowhere.c_str(), "CreateConfig.log", nullptr), -2);
     EXPECT_FALSE(fs::exists(file("NoSuchFolder")));
+}
+
+// Two outputs on one net (a paste over the sheet joins its wires to the
+// originals) are named with their sheet, and no file is made: an older one
+// stays as it was. Unbound outputs grouped on purpose are no such net.
+TEST_F(ConfigFile, OutputsMeetingOnOneNetAreNamedAndNothingIsWritten) {
+    const std::string path = file("Upload/P.cfg");
+    project(1);
+    const uint16_t s1 = addSheet("Лист 1");
+    gen(s1, "G1", 0, 0);
+    gen(s1, "G2", 0, 5);  // unbound
+    const uint16_t s2 = addSheet("Лист 2");
+    gen(s2, "A", 0, 0);                                  // Q (2,0)
+    put(s2, "In", "I1", 0, 2, {{2, 0, 0}});              // Out (2,2)
+    gen(s2, "B", 0, 4);                                  // Q (2,4)
+    gen(s2, "C", 0, 8);                                  // Q (2,8), a net of its own
+    addLink(s2, 2, 0, 2, 2);
+    addLink(s2, 2, 2, 2, 4);
+    addLink(s2, 2, 8, 4, 8);
+    writeBytes(path, "an older configuration");
+    EXPECT_EQ(CreateConfigFile(path.c_str(), "CreateConfig.log", nullptr), -6);
+    const std::string named = "Обьеденение выводов FBD блоков \"A\", \"I1\", \"B\" схемы \"Лист 2\" (соединение 0)";
+    const auto line = std::find_if(log_.lines.begin(), log_.lines.end(), [&](const LogLine& l) { return l.text == named; });
+    ASSERT_NE(line, log_.lines.end()) << ::testing::PrintToString(log_.texts());
+    EXPECT_EQ(line->level, 5);
+    // Only the net where outputs meet is named.
+    EXPECT_EQ(std::count_if(log_.lines.begin(), log_.lines.end(),
+                            [](const LogLine& l) { return l.text.rfind("Обьеденение", 0) == 0; }),
+              1);
+    EXPECT_EQ(readBytes(path), "an older configuration");
+    EXPECT_FALSE(hasTemporaryFile());
+
+    // The short mended (the joining wires gone): the same project is written,
+    // with its unbound outputs, A, I1 and B among them, grouped on one net.
+    sheet(s2)->Links->DeleteItem(1);
+    sheet(s2)->Links->DeleteItem(0);
+    State().builderOptions[1] = 1;
+    EXPECT_EQ(CreateConfigFile(path.c_str(), "CreateConfig.log", nullptr), 0);
 }
 
 // The net count of the full layout is nets + 1 in a signed 16-bit field, that

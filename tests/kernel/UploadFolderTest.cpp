@@ -6,6 +6,7 @@
 #include "kernel/ConfigFile.h"
 #include "kernel/DeviceFile.h"
 #include "kernel/KernelState.h"
+#include "kernel/ProjectOpen.h"
 #include "kernel/UploadFolder.h"
 #include "support/RuntimeProcess.h"
 
@@ -179,6 +180,12 @@ TEST_F(UploadFolder, RefusesNamesThatAreNotPlainFileNames) {
     for (const Case& c : {Case{"..\\P", "VT_win.exe", -1, "Недопустимое имя проекта \"..\\P\""},
                           Case{"a/b", "VT_win.exe", -1, "Недопустимое имя проекта \"a/b\""},
                           Case{"", "VT_win.exe", -1, "Недопустимое имя проекта \"\""},
+                          // A control character (from the project file's Name) would split the script's line.
+                          Case{"a\nb", "VT_win.exe", -1, "Недопустимое имя проекта \"a<U+000A>b\""},
+                          Case{"a\r", "VT_win.exe", -1, "Недопустимое имя проекта \"a<U+000D>\""},
+                          Case{"a\tb", "VT_win.exe", -1, "Недопустимое имя проекта \"a<U+0009>b\""},
+                          Case{"a\x7f", "VT_win.exe", -1, "Недопустимое имя проекта \"a<U+007F>\""},
+                          Case{"P", "VT\nwin.exe", -2, "Недопустимое имя программы \"VT<U+000A>win.exe\""},
                           Case{"P", "..\\..\\bin\\sh", -2, "Недопустимое имя программы \"..\\..\\bin\\sh\""},
                           Case{"P", "..", -2, "Недопустимое имя программы \"..\""}}) {
         SCOPED_TRACE(c.line);
@@ -187,6 +194,23 @@ TEST_F(UploadFolder, RefusesNamesThatAreNotPlainFileNames) {
         EXPECT_TRUE(log_.has(c.line));
         EXPECT_TRUE(fs::exists(upload("old.cfg"))) << "nothing is cleaned before the names are checked";
     }
+}
+
+// The project file's own Name holding a line feed: the project opens, but
+// its upload folder is not built, so no start script runs "a" instead of the
+// project.
+TEST_F(UploadFolder, AProjectFileWhoseNameHoldsALineFeedIsNotBuilt) {
+    freeModel();
+    fs::create_directories(file("Project"));
+    writeBytes(file("Project/P.hc"),
+               cp("<?xml version=\"1.0\" encoding=\"windows-1251\"?><Orvanta_config><Проект Name=\"a&#10;b\" "
+                  "DeviceFile=\"OrvantaPLC.dev\" Program=\"VT_win.exe\"/><Заголовок/></Orvanta_config>"));
+    ASSERT_EQ(OpenProject(file("Project/P.hc").c_str()), kProjectOpened);
+    EXPECT_STREQ(State().projectName, "a\nb");
+    EXPECT_EQ(BuildProjectFolder("CreateConfig.log"), kUploadConfigNotCreated);
+    EXPECT_TRUE(log_.has("Недопустимое имя проекта \"a<U+000A>b\""));
+    EXPECT_FALSE(fs::exists(upload("autoexec.bat")));
+    CloseProject("");
 }
 
 TEST_F(UploadFolder, FailuresStopTheBuild) {

@@ -4,14 +4,18 @@
 // the bound arrives whole. The folder source keeps the same bound.
 #include "outside/ZoConnect/UpdateSource.h"
 #include "support/TestSupport.h"
+#include "support/TrickleServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 namespace zo::connect {
@@ -83,6 +87,41 @@ TEST(UpdateSource, AnHttpAnswerPastTheBoundIsRefusedAndNeverHeldWhole) {
         if (c.result == FetchResult::Ok) {
             EXPECT_EQ(got.bytes, c.atMost);
         }
+    }
+}
+
+// A source that sends one byte a second never trips the transfer timeout (it
+// starts again with every byte): the fetch still ends when its owner cancels
+// it and when the source's time is up, each within a moment.
+TEST(UpdateSource, ATrickleEndsWhenCancelledOrOutOfTime) {
+    using namespace std::chrono;
+    test::TrickleServer server({});
+    const struct {
+        const char* what;
+        milliseconds maxTime;
+        milliseconds cancelAfter;  // 0: never
+        FetchResult result;
+    } cases[] = {{"cancelled", hours(1), milliseconds(2500), FetchResult::Cancelled},
+                 {"out of time", milliseconds(2500), milliseconds(0), FetchResult::TimedOut}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> cancelled{false};
+        const UpdateSource source(server.Address(), configurator::TProxySettings{}, kBound, c.maxTime, &cancelled);
+        std::thread canceller;
+        if (c.cancelAfter.count() > 0)
+            canceller = std::thread([&] {
+                std::this_thread::sleep_for(c.cancelAfter);
+                cancelled = true;
+            });
+        Received got;
+        const auto start = steady_clock::now();
+        EXPECT_EQ(source.Fetch("Configurator/slow.bin", got.sink()), c.result);
+        const auto took = steady_clock::now() - start;
+        if (canceller.joinable()) canceller.join();
+        EXPECT_GE(got.bytes, 1) << "the bytes were coming";
+        EXPECT_LT(took, seconds(5));
+        // Once ended, the source starts no other transfer.
+        EXPECT_EQ(source.Fetch("Configurator/other.bin", got.sink()), c.result);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -189,6 +191,28 @@ TEST_F(ZoConvertTest, ValuesRoundTripThroughText) {
         std::vector<uint8_t> again(n, kSentinel);
         ASSERT_EQ(toValue(c.type, text, again.data()), 0);
         EXPECT_EQ(hex(again), hex(c.bytes));
+    }
+}
+
+// An address is stored as the runtime and the debugger read it (inet_pton,
+// which refuses a part with a leading zero), whatever zeros were typed.
+TEST_F(ZoConvertTest, AnAcceptedAddressIsStoredInTheFormTheRuntimeReads) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"127.000.000.001", "127.0.0.1"}, {"010.001.000.099", "10.1.0.99"}, {"00.0.0.0", "0.0.0.0"},
+                 {"192.168.001.010", "192.168.1.10"}, {"192.168.1.10", "192.168.1.10"}, {"0.0.0.0", "0.0.0.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        char field[17];
+        std::memset(field, kSentinel, sizeof field);
+        ASSERT_EQ(toValue("IPAddress", c.typed, field), 0);
+        EXPECT_EQ(static_cast<uint8_t>(field[16]), kSentinel) << "written past the type";
+        const std::string stored(field, strnlen(field, 16));
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(std::string(field + stored.size(), field + 16), std::string(16 - stored.size(), '\0'));
+        in_addr address{};
+        EXPECT_EQ(::inet_pton(AF_INET, stored.c_str(), &address), 1) << "the runtime reads it";
     }
 }
 

@@ -81,6 +81,17 @@ TEST_F(WithKernel, CommandLineProjectSetsTheCaptionsOrLeavesTheProjectCommandsTi
     EXPECT_EQ(KernelOptionsPtr->GetSheetCount() & 0xFFFF, 0);
 }
 
+// The program's end closes the kernel's project, and the session holds none
+// afterwards: a later open asks nothing about it.
+TEST_F(WithKernel, TheEndLeavesNoProjectOpen) {
+    TMainForm window(session);
+    ASSERT_EQ(session.Open(QString::fromStdString(root + "/Project/ExamplePLC.hc")), SessionResult::Done);
+    window.Frame().Terminate(nullptr, session, {});
+    EXPECT_EQ(KernelOptionsPtr->GetSheetCount() & 0xFFFF, 0);
+    EXPECT_FALSE(session.IsOpen());
+    EXPECT_TRUE(session.FilePath().isEmpty());
+}
+
 TEST_F(WithKernel, AFirstStartGivesEveryBlockItsDefaultsAndTheExitSavesThem) {
     TProgramOptionBlocks& b = ProgramOptionBlocks();
     std::memset(&b, 0xEE, sizeof b);

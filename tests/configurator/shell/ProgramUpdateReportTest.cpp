@@ -120,5 +120,23 @@ TEST_F(UpdateReport, AnInterruptedApplyIsRolledBackAtTheNextStartAndTheUserIsTol
     EXPECT_EQ(ConnectOptionsPtr, nullptr) << "no journal: the library is not bound at start";
 }
 
+// A journal planted in the update folder that leads through a linked folder
+// out of the program folder: nothing of it is done (the user's file outside
+// stays), it is dropped, and the user is told so rather than that old files
+// were put back.
+TEST_F(UpdateReport, AJournalLeadingOutOfTheProgramFolderIsRefusedAndTheUserIsTold) {
+    test::TempDir home;
+    writeFile(home.file("notes.txt"), "the user's");
+    fs::create_directory_symlink(home.path(), prog("Docs"));
+    writeFile(prog("Update/apply.journal"), "entry\tConfigurator\nversion\t2\nfile\t0\t420\t0\t0\tDocs/notes.txt\n");
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.empty(); }, 20000));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Прерванное обновление \"Configurator\" не продолжено: его журнал "
+                                                    "указывает на файлы вне папки программы. Журнал удален, файлы не "
+                                                    "изменены."});
+    EXPECT_EQ(readBytes(home.file("notes.txt")), "the user's");
+    EXPECT_FALSE(fs::exists(prog("Update/apply.journal")));
+}
+
 }  // namespace
 }  // namespace zo::configurator

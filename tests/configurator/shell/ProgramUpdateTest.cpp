@@ -14,6 +14,7 @@
 #include "platform/WindowMessages.h"
 #include "support/FakeKernel.h"
 #include "support/TestSupport.h"
+#include "support/TrickleServer.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -29,14 +30,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <thread>
+
+extern char** environ;
 
 namespace zo::configurator {
 namespace {
@@ -325,6 +332,59 @@ TEST_F(Library, HttpSourceOnTheLoopbackServesCheckAndDownload) {
     ASSERT_TRUE(run(false, "Device"));
     EXPECT_EQ(ZO_FIELD(settings(), UpdateReady), 0);
     EXPECT_EQ(ZO_FIELD(settings(), ConnectError), 0);
+}
+
+// A download from a source that sends one byte a second (so the transfer
+// timeout never runs out) does not hold the program's end: unloading the
+// library, as the program's end does, cancels it at once, and nothing is left
+// staged as ready.
+TEST_F(Library, UnloadingCancelsASlowDownloadAtOnce) {
+    test::TrickleServer http(std::map<std::string, std::string>{{"/update.xml",
+                               "HTTP/1.0 200 OK\r\n\r\n<?xml version=\"1.0\"?><UPDATE><Configurator VERSION=\"2\">"
+                               "<FILE NAME=\"Configurator\"/></Configurator></UPDATE>"}});
+    TConnectSettings s = settings();
+    put(s.UpdateSource, http.Address());
+    s.AskDownload = 0;
+    ConnectOptionsPtr->SetSettings(&s);
+    ConnectOptionsPtr->StartDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.TrickledBytes() >= 1; }, 10000)) << "the download is under way";
+    const auto start = std::chrono::steady_clock::now();
+    UnloadConnectLibrary(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(fs::exists(prog("Update/Configurator/.manifest")));
+}
+
+// The program's end while an update check trickles in, in a process of its
+// own whose only user of Qt Network is the library: the end cancels the
+// transfer, and the application object ends after the library is gone
+// without calling into what was unloaded with it.
+TEST(ConnectEnd, AProgramEndingDuringASlowCheckEndsAtOnceAndWhole) {
+    // A byte every 200 ms: the first is sent well within the tool's 1.5 s.
+    test::TrickleServer http({}, std::chrono::milliseconds(200));
+    test::TempDir program;
+    const std::string tool = std::string(ZO_TOOLS_DIR) + "/connectend";
+    const std::string library = std::string(ZO_PROGRAM_DIR) + "/System/ZoConnect.so";
+    const std::string address = http.Address();
+    const std::string folder = program.str();
+    char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(library.c_str()),
+                    const_cast<char*>(address.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(40)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(http.TrickledBytes(), 1) << "the check was under way";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(took, std::chrono::seconds(6)) << "1.5 s of checking, then the end";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 // folder, as a user does: the unsaved-work check leaves the project file and
 // the channel base as they were, a build alone is no work to save, another
 // program's save over the project file is not replaced unasked, and a SIGTERM
-// keeps unsaved work in a recovery copy that the next open tells of.
+// or SIGHUP keeps unsaved work in a recovery copy of its own that the next
+// open (or, from the private folder, the next start) offers to open.
 #include "configurator/shell/MainForm.h"
+#include "configurator/shell/ProjectCommands.h"
 #include "configurator/shell/StartUp.h"
 #include "support/ProgramWindowTest.h"
 
@@ -13,6 +15,7 @@
 #include <QApplication>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -182,50 +185,308 @@ TEST_F(SaveCloseRoad, AnotherProgramsSaveOverTheProjectFileIsNotReplacedUnasked)
     EXPECT_EQ(log().find("Сбой"), std::string::npos) << log();
 }
 
+// A copy that cannot be opened (Да to a broken copy) is reported, and the
+// project opens from its file all the same, by the open command and from the
+// command line.
+TEST_F(SaveCloseRoad, ACopyThatCannotBeOpenedLeavesTheProjectToOpenFromItsFile) {
+    const struct {
+        const char* route;
+        std::function<void()> open;
+    } routes[] = {
+        {"the open command", [this] {
+             start();
+             open(project());
+         }},
+        {"the command line", [this] {
+             createProgram();
+             form->SetCommandLineProject(QString::fromStdString(program + "/Project/ExamplePLC.hc"));
+             form->show();
+             form->FormShow();
+         }},
+    };
+    const std::string copy = project() + ".recovery";
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        test::writeBytes(copy, "not a project");
+        ui.questions.clear();
+        ui.messages.clear();
+        ui.answers = {Answer::Yes};
+        route.open();
+        ASSERT_EQ(ui.questions.size(), 1u);
+        // The XML reader's own box, then the program's.
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_NE(ui.messages.back().find("Не удалось открыть копию \"" + copy + "\""), std::string::npos)
+            << ui.messages.back();
+        EXPECT_EQ(form->Session().FilePath().toStdString(), project());
+        EXPECT_GT(form->Session().SheetCount(), 0);
+        EXPECT_FALSE(form->Session().DiffersFromFile());
+        EXPECT_TRUE(fs::exists(copy));
+        form.reset();
+    }
+}
+
 // The program folder a test hands the fresh process it starts.
 constexpr char kSharedProgramFolder[] = "ZO_TEST_SHARED_PROGRAM_FOLDER";
 
-// SIGTERM with unsaved work: the work goes into a recovery copy beside the
-// project, asking nothing; the project file stays; the next open tells of the copy.
-TEST_F(SaveCloseRoad, ASigtermKeepsUnsavedWorkInARecoveryCopyThatTheNextOpenTellsOf) {
-    // The program ends by the signal in a process started afresh for it (a
-    // forked one would inherit the painting threads of earlier tests without
-    // their threads), working in this test's program folder.
-    if (!std::getenv(kSharedProgramFolder)) ::setenv(kSharedProgramFolder, program.c_str(), 1);
-    const std::string shared = std::getenv(kSharedProgramFolder);
+// Ended by a signal: the program working in a process started afresh for it
+// (a forked one would inherit the painting threads of earlier tests without
+// their threads), in this test's program folder.
+class SignalEnd : public SaveCloseRoad {
+protected:
+    // The program folder of the test that started the process (its own in that test).
+    std::string sharedProgram() {
+        if (!std::getenv(kSharedProgramFolder)) ::setenv(kSharedProgramFolder, program.c_str(), 1);
+        return std::getenv(kSharedProgramFolder);
+    }
+    void TearDown() override {
+        for (const char* name : {kSharedProgramFolder, "ZO_TEST_PLANTED", "ZO_TEST_MOUNTED"}) ::unsetenv(name);
+        SaveCloseRoad::TearDown();
+    }
+    // Opens file, adds sheets and is ended by sig: exit code 0 when the end asked nothing.
+    void editAndEndBy(const std::string& file, int sheets, int sig) {
+        const std::string shared = sharedProgram();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                program = shared;
+                start();
+                open(file);
+                if (form->Session().FilePath().toStdString() != file) ::_exit(10);
+                for (int i = 0; i < sheets; ++i) form->Action("ProjectAddList")->trigger();
+                InstallTerminateSignals();
+                ui.questions.clear();
+                ::kill(::getpid(), sig);
+                QApplication::exec();
+                form.reset();
+                ::_exit(ui.questions.empty() ? 0 : 11);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    std::string privateFolder() const { return std::string(std::getenv("XDG_STATE_HOME")) + "/Configurator/recovery"; }
+};
+
+class SignalKindEnd : public SignalEnd, public ::testing::WithParamInterface<int> {};
+
+// SIGTERM or SIGHUP with unsaved work: the work goes into a copy of its own
+// beside the project, asking nothing, never through the link planted at the
+// copy's first name, as private as the project; the next open offers to open
+// it as the project's unsaved state, which "Сохранить проект" writes into the
+// project file, and the copy is gone.
+TEST_P(SignalKindEnd, UnsavedWorkIsKeptInACopyThatTheNextOpenOffersBack) {
+    const std::string shared = sharedProgram();
     const std::string file = shared + "/Project/ExamplePLC.hc";
-    const std::string copy = file + ".recovery";
+    const std::string planted = file + ".recovery";
+    const std::string victim = shared + "/victim.txt";
+    const std::string copy = file + ".2.recovery";
+    if (!std::getenv("ZO_TEST_PLANTED")) {
+        ::setenv("ZO_TEST_PLANTED", "1", 1);
+        test::writeBytes(victim, "keep me\n");
+        fs::create_symlink("../victim.txt", planted);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    }
     const std::string before = test::readBytes(file);
+    editAndEndBy(file, 1, GetParam());
+    ::unsetenv("ZO_TEST_PLANTED");
+
+    EXPECT_EQ(test::readBytes(file), before);
+    EXPECT_EQ(test::readBytes(victim), "keep me\n");
+    EXPECT_TRUE(fs::is_symlink(planted));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(copy)));
+    EXPECT_EQ(sheetsIn(test::readBytes(copy)), sheetsIn(before) + 1);
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(log().find("записаны в \"" + copy + "\""), std::string::npos) << log();
+
+    // The next open asks before the project opens; Да opens the copy's work
+    // as the project's, unsaved; the file is written only by the save.
+    start();
+    ui.messages.clear();
+    ui.answers = {Answer::Yes};
+    open(file);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("Найдена копия несохраненных изменений"), std::string::npos) << ui.questions[0];
+    EXPECT_NE(ui.questions[0].find(copy), std::string::npos) << ui.questions[0];
+    EXPECT_EQ(ui.questions[0].find(planted + "\""), std::string::npos) << ui.questions[0];
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(form->Session().FilePath().toStdString(), file);
+    EXPECT_EQ(form->Session().SheetCount(), int(sheetsIn(before)) + 1);
+    EXPECT_TRUE(form->Session().DiffersFromFile());
+    EXPECT_EQ(test::readBytes(file), before);
+
+    ui.questions.clear();
+    form->Action("SaveProject")->trigger();
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(sheetsIn(test::readBytes(file)), sheetsIn(before) + 1);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(form->Session().DiffersFromFile());
+    EXPECT_EQ(test::readBytes(victim), "keep me\n");
+    // Nothing is offered any more.
+    form->Action("CloseProject")->trigger();
+    open(file);
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(form->Session().FilePath().toStdString(), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalKindEnd, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGHUP"; });
+
+// Two instances of one project, both ended by SIGTERM: two copies, neither
+// replacing the other. Нет keeps a copy for the next open; a copy older than
+// the project's last save says so, and Нет then removes it.
+TEST_F(SignalEnd, TwoInstancesKeepTwoCopiesAndACopyOlderThanTheLastSaveIsRetired) {
+    const std::string shared = sharedProgram();
+    const std::string file = shared + "/Project/ExamplePLC.hc";
+    const std::string before = test::readBytes(file);
+    editAndEndBy(file, 1, SIGTERM);
+    editAndEndBy(file, 2, SIGTERM);
+    const std::string first = file + ".recovery";
+    const std::string second = file + ".2.recovery";
+    ASSERT_TRUE(fs::exists(first));
+    ASSERT_TRUE(fs::exists(second));
+    EXPECT_EQ(sheetsIn(test::readBytes(first)), sheetsIn(before) + 1);
+    EXPECT_EQ(sheetsIn(test::readBytes(second)), sheetsIn(before) + 2);
+
+    start();
+    const struct {
+        const char* what;
+        std::function<void()> between;
+        size_t asked;
+        const char* says;
+        bool kept;
+    } steps[] = {
+        {"both fresh, Нет to each: both kept", [] {}, 2, "Найдена копия несохраненных изменений", true},
+        {"asked again at the next open", [] {}, 2, "Найдена копия несохраненных изменений", true},
+        {"the project saved since: older, Нет removes them",
+         [&] {
+             form->Action("ProjectAddList")->trigger();
+             form->Action("SaveProject")->trigger();
+         },
+         2, "Копия старше последнего сохранения проекта", false},
+        {"nothing left to offer", [] {}, 0, "", false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.between();
+        ui.questions.clear();
+        ui.answers = {Answer::No, Answer::No};
+        form->Action("CloseProject")->trigger();
+        open(file);
+        ASSERT_EQ(ui.questions.size(), step.asked) << (ui.messages.empty() ? log() : ui.messages.back());
+        for (const std::string& q : ui.questions) EXPECT_NE(q.find(step.says), std::string::npos) << q;
+        // Newest first.
+        if (step.asked == 2) {
+            EXPECT_NE(ui.questions[0].find(second), std::string::npos) << ui.questions[0];
+            EXPECT_NE(ui.questions[1].find(first + "\""), std::string::npos) << ui.questions[1];
+        }
+        EXPECT_EQ(fs::exists(first), step.kept);
+        EXPECT_EQ(fs::exists(second), step.kept);
+        EXPECT_EQ(form->Session().FilePath().toStdString(), file);
+        EXPECT_FALSE(form->Session().DiffersFromFile());
+    }
+}
+
+// A project on a read-only file system: the copy goes into the user's private
+// folder, and the next start tells of it whatever project it opens; Да there
+// opens it as that project's unsaved state.
+TEST_F(SignalEnd, WorkOnAReadOnlyFileSystemGoesToThePrivateFolderAndTheNextStartTellsOfIt) {
+    const std::string shared = sharedProgram();
+    const std::string mounted = shared + "/ReadOnly";
+    const std::string file = mounted + "/Plant.hc";
+    test::ScopedEnv state{"XDG_STATE_HOME", shared + "/state"};
+    if (!std::getenv("ZO_TEST_MOUNTED")) {
+        fs::create_directories(mounted);
+        if (::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "no file system can be mounted here";
+        fs::copy_file(shared + "/Project/ExamplePLC.hc", file);
+        ASSERT_EQ(::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        ::setenv("ZO_TEST_MOUNTED", "1", 1);
+    }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+    const std::string before = test::readBytes(file);
+    editAndEndBy(file, 1, SIGTERM);
+    ::unsetenv("ZO_TEST_MOUNTED");
+    const std::string copy = privateFolder() + "/Plant.hc.recovery";
+    ASSERT_TRUE(fs::is_regular_file(copy));
+    EXPECT_EQ(sheetsIn(test::readBytes(copy)), sheetsIn(before) + 1);
+    EXPECT_EQ(std::vector<std::string>{"Plant.hc"},
+              [&] {
+                  std::vector<std::string> names;
+                  for (const auto& e : fs::directory_iterator(mounted)) names.push_back(e.path().filename().string());
+                  return names;
+              }());
+
+    // Another project on the command line: the copy is told of once the window is up.
+    createProgram();
+    form->SetCommandLineProject(QString::fromStdString(shared + "/Project/AvrDemo.hc"));
+    ui.answers = {Answer::Yes};
+    form->show();
+    form->FormShow();
+    test::pumpFor(100ms);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find(copy), std::string::npos) << ui.questions[0];
+    EXPECT_NE(ui.questions[0].find(file), std::string::npos) << ui.questions[0];
+    EXPECT_EQ(form->Session().FilePath().toStdString(), file);
+    EXPECT_EQ(form->Session().SheetCount(), int(sheetsIn(before)) + 1) << log();
+    EXPECT_TRUE(form->Session().DiffersFromFile());
+
+    // Ended again before it is saved: the work goes into a new copy, which
+    // takes the place of the one it was opened from.
+    form->ProjectCommands().KeepUnsavedWork();
+    const std::string again = privateFolder() + "/Plant.hc.2.recovery";
+    ASSERT_TRUE(fs::is_regular_file(again)) << log();
+    EXPECT_EQ(sheetsIn(test::readBytes(again)), sheetsIn(before) + 1);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(copy + ".project"));
+    EXPECT_EQ(test::readBytes(again + ".project"), file);
+}
+
+// A project never saved: its work goes into the private folder, as private as
+// can be; the next start offers it, Да opens it as the same unsaved project,
+// and its first save (into the project folder) retires the copy.
+TEST_F(SignalEnd, AProjectNeverSavedIsKeptInThePrivateFolderAndComesBackUnsaved) {
+    const std::string shared = sharedProgram();
+    test::ScopedEnv state{"XDG_STATE_HOME", shared + "/state"};
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             program = shared;
             start();
-            open(file);
-            if (form->Session().Name() != "ExamplePLC") ::_exit(10);
+            if (form->Session().New("Fresh", "OrvantaPLC.dev") != SessionResult::Done) ::_exit(10);
+            form->Action("ProjectAddList")->trigger();
             form->Action("ProjectAddList")->trigger();
             InstallTerminateSignals();
+            ui.questions.clear();
             ::kill(::getpid(), SIGTERM);
             QApplication::exec();
             form.reset();
             ::_exit(ui.questions.empty() ? 0 : 11);
         },
         ::testing::ExitedWithCode(0), "");
-    ::unsetenv(kSharedProgramFolder);
-    EXPECT_EQ(test::readBytes(file), before);
-    ASSERT_TRUE(fs::exists(copy));
-    EXPECT_EQ(sheetsIn(test::readBytes(copy)), sheetsIn(before) + 1);
-    EXPECT_NE(log().find("записаны в \"" + copy + "\""), std::string::npos) << log();
-    // Written whole through a name of its own: nothing else was left in the folder.
-    for (const auto& entry : fs::directory_iterator(program + "/Project"))
-        EXPECT_TRUE(entry.path().extension() == ".hc" || entry.path() == copy) << entry.path();
+    const std::string copy = privateFolder() + "/Fresh.hc.recovery";
+    ASSERT_TRUE(fs::is_regular_file(copy)) << log();
+    EXPECT_EQ(sheetsIn(test::readBytes(copy)), 2u);
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(test::readBytes(copy + ".project"), "");
+    EXPECT_FALSE(fs::exists(shared + "/Project/Fresh.hc.recovery"));
 
+    ui.answers = {Answer::Yes};
     start();
-    ui.messages.clear();
-    open(file);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("Найдена копия несохраненных изменений"), std::string::npos) << ui.messages[0];
-    EXPECT_NE(ui.messages[0].find(copy), std::string::npos) << ui.messages[0];
+    test::pumpFor(100ms);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("проекта \"Fresh\""), std::string::npos) << ui.questions[0];
+    EXPECT_NE(ui.questions[0].find(copy), std::string::npos) << ui.questions[0];
+    EXPECT_EQ(form->Session().Name(), "Fresh");
+    EXPECT_EQ(form->Session().Folder(), "");
+    EXPECT_EQ(form->Session().SheetCount(), 2);
+
+    ui.questions.clear();
+    form->Action("SaveProject")->trigger();
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(sheetsIn(test::readBytes(shared + "/Project/Fresh.hc")), 2u);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(copy + ".project"));
 }
 
 }  // namespace

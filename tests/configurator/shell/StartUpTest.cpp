@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <vector>
 
 namespace zo::configurator {
@@ -31,6 +34,23 @@ TEST(CommandLine, SetupIsExactAndAProjectPathIsMadeAbsolute) {
         EXPECT_EQ(line.Setup, c.setup) << c.args.join(' ').toStdString();
         EXPECT_EQ(line.ProjectFolder, c.folder) << c.args.join(' ').toStdString();
         EXPECT_EQ(line.ProjectName, c.name) << c.args.join(' ').toStdString();
+    }
+}
+
+// A hang-up ends the program as SIGTERM does (the unsaved work kept), in a
+// process started afresh for it; one started to ignore hang-ups (nohup) lives on.
+TEST(TerminateSignals, AHangUpEndsTheProgramUnlessItWasStartedToIgnoreOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "ignored from the start" : "default");
+        EXPECT_EXIT(
+            {
+                if (ignored) ::signal(SIGHUP, SIG_IGN);
+                InstallTerminateSignals();
+                ::kill(::getpid(), SIGHUP);
+                ::_exit(TerminatedBySignal() ? 1 : 2);
+            },
+            ::testing::ExitedWithCode(ignored ? 2 : 1), "");
     }
 }
 

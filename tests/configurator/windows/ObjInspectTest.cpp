@@ -285,6 +285,57 @@ TEST_F(Inspector, TheShippedHeaderAndPortBitRefuseWhatTheDeviceCannotTake) {
     }
 }
 
+// A character that Windows-1251 lacks cannot be stored: it would become "?"
+// in the record. Such a text is refused as an invalid one is, in the line
+// editor and in the value list's editor alike: tinted while typed, never
+// stored (not even as the list's editor changes), and Enter logs why. A text
+// whose every character Windows-1251 has is stored.
+TEST_F(Inspector, ATextWithACharacterWindows1251LacksIsRefused) {
+    struct Case {
+        const char* what;
+        int row, item;
+        bool list;
+        const char* typed;
+        const char* stored;  // nullptr: refused
+        const char* said;
+    } cases[] = {
+        {"a text field", 5, 4, false, "Нас★1", nullptr,
+         "3:Значение \"Нас<U+2605>1\" поля \"Label\" содержит символы, которых нет в кодировке Windows-1251, не сохранено"},
+        {"a text field, a character outside the BMP", 5, 4, false, "a😀", nullptr,
+         "3:Значение \"a<U+1F600>\" поля \"Label\" содержит символы, которых нет в кодировке Windows-1251, не сохранено"},
+        {"a value list", 3, 2, true, "Да★", nullptr,
+         "3:Значение \"Да<U+2605>\" поля \"On\" содержит символы, которых нет в кодировке Windows-1251, не сохранено"},
+        {"a text field, every character in Windows-1251", 5, 4, false, "Ёж№€1", "Ёж№€1", nullptr},
+    };
+    form->OnLog = logged;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_logged.clear();
+        g_changes = 0;
+        Record record("\\Desc.xml/STRUCT/Blk");
+        const std::string before = record.value(c.item);
+        ASSERT_EQ(replace({record.instance()}), 0);
+        press(c.row);
+        QLineEdit* edit = c.list ? form->CB()->lineEdit() : form->EditValue();
+        ASSERT_FALSE(edit->isHidden());
+        // The list's editor reports the change of its text, as while typing.
+        if (c.list) form->CB()->setEditText(QString::fromUtf8(c.typed));
+        else edit->setText(QString::fromUtf8(c.typed));
+        if (c.list) form->CBKeyUp('1');
+        else form->EditValueKeyUp('1');
+        const QWidget& editor = c.list ? static_cast<QWidget&>(*form->CB()) : *edit;
+        EXPECT_EQ(editor.palette().color(QPalette::Base) == QColor(0xFF, 0xDE, 0xDE), c.stored == nullptr);
+        if (!c.stored) {
+            EXPECT_EQ(record.value(c.item), before) << "stored while typed";
+        }
+        if (c.list) form->CBKeyUp(13);
+        else form->EditValueKeyUp(13);
+        EXPECT_EQ(record.value(c.item), c.stored ? c.stored : before);
+        EXPECT_EQ(g_changes > 0, c.stored != nullptr);
+        EXPECT_EQ(g_logged, c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(Inspector, EnterStoresIntoTheSelectedRowWhereverThePointerIs) {
     ASSERT_EQ(replace({blk_.instance()}), 0);
     press(2);
