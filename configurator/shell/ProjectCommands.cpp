@@ -11,7 +11,7 @@
 #include "configurator/shell/RecentFiles.h"
 #include "configurator/shell/StartUp.h"
 #include "platform/Web.h"
-#include "configurator/windows/SchemForm.h"
+#include "configurator/windows/ISchemeWindow.h"
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
 #include "platform/Paths.h"
@@ -451,18 +451,14 @@ void TProjectCommands::ProjectAddListExecute() { session_.AddSheet(); }
 
 void TProjectCommands::ProjectParamExecute() { session_.EditProjectHeader(); }
 
-namespace {
-TSchemForm* activeSchemForm(QMdiArea& area) { return qobject_cast<TSchemForm*>(area.activeSubWindow()); }
-}  // namespace
-
 void TProjectCommands::ScalePlExecute() {
-    if (TSchemForm* f = activeSchemForm(area_)) f->ScalePlus();
+    if (ISchemeWindow* w = schemeWindowOf(area_.activeSubWindow())) w->ScalePlus();
 }
 void TProjectCommands::ScaleMiExecute() {
-    if (TSchemForm* f = activeSchemForm(area_)) f->ScaleMinus();
+    if (ISchemeWindow* w = schemeWindowOf(area_.activeSubWindow())) w->ScaleMinus();
 }
 void TProjectCommands::Scale100Execute() {
-    if (TSchemForm* f = activeSchemForm(area_)) f->Scale100();
+    if (ISchemeWindow* w = schemeWindowOf(area_.activeSubWindow())) w->Scale100();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include "platform/Web.h"
 #include "configurator/windows/FormShowBMP.h"
 #include "configurator/windows/JpegWriter.h"
-#include "configurator/windows/SchemForm.h"
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
 #include "platform/Paths.h"
@@ -88,7 +87,8 @@ void report(const TSchemeCommandLink& link, const std::string& text) {
 
 }  // namespace
 
-TSchemActions::TSchemActions(TSchemForm& form) : QObject(&form), form_(form), popup_(new QMenu(&form)) {
+TSchemActions::TSchemActions(ISchemCommandsWindow& window, QWidget& owner, QWidget& canvasWidget)
+    : QObject(&owner), form_(window), owner_(owner), popup_(new QMenu(&owner)) {
     popup_->setObjectName("PopupMenuSchem");
     for (const ActionSpec& spec : kActionSpecs) {
         auto* a = new QAction(QString::fromUtf8(spec.caption), this);
@@ -109,7 +109,7 @@ TSchemActions::TSchemActions(TSchemForm& form) : QObject(&form), form_(form), po
     connect(actions_["ShemHelpFBD"], &QAction::triggered, this, &TSchemActions::ShemHelpFBDExecute);
     // "Дублировать блок", "Печать экрана" and "Удалть лист" carry no operation.
 
-    QWidget* canvas = form_.Canvas();
+    QWidget* canvas = &canvasWidget;
     canvas->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(canvas, &QWidget::customContextMenuRequested, this, [this, canvas](const QPoint& at) {
         PopupMenuSchemPopup();
@@ -117,9 +117,7 @@ TSchemActions::TSchemActions(TSchemForm& form) : QObject(&form), form_(form), po
     });
 }
 
-TSchemeCommandLink TSchemActions::Link() const {
-    return form_.HasKernel() ? TSchemeCommandLink(form_.Link()) : TSchemeCommandLink();
-}
+TSchemeCommandLink TSchemActions::Link() const { return form_.CommandLink(); }
 
 void TSchemActions::EditKey(uint16_t key, uint8_t shift) {
     const TSchemeCommandLink kernel = Link();
@@ -200,7 +198,7 @@ void TSchemActions::SchemInfFBDExecute() {
     if (path.empty()) return;
     const QImage picture = kernel.BlockInfoBitmap(path);
     if (picture.isNull()) return;
-    auto* window = new TFormShowBMP(&form_);
+    auto* window = new TFormShowBMP(&owner_);
     window->SetPicture(&picture, QString::fromUtf8("Описание блока"));
     window->show();
 }
@@ -245,7 +243,7 @@ QImage TSchemActions::StampedPicture(const QImage& view, const QString& sheetNam
 }
 
 void TSchemActions::SchemSaveAsExecute() {
-    QFileDialog dialog(&form_, QString::fromUtf8("Сохранить изображение схемы как"));
+    QFileDialog dialog(&owner_, QString::fromUtf8("Сохранить изображение схемы как"));
     dialog.setObjectName("SaveDialogImage");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

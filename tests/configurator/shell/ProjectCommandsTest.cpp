@@ -11,6 +11,7 @@
 #include "platform/Web.h"
 #include "platform/DialogHook.h"
 #include "CommandsFixture.h"
+#include "support/FakeSchemeWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -568,6 +572,27 @@ TEST(ProjectCommands, ZoomWithoutASchemeWindowDoesNothing) {
     f.commands->ScaleMiExecute();
     f.commands->Scale100Execute();
     EXPECT_TRUE(f.fake.calls().empty());
+}
+
+// The zoom commands reach the active scheme window through what every scheme
+// window is (ISchemeWindow), whatever its class; another child is left alone.
+TEST(ProjectCommands, ZoomActsOnTheActiveSchemeWindow) {
+    Fixture f;
+    f.form.resize(800, 600);
+    f.form.show();
+    auto* scheme = new test::FakeSchemeWindow;
+    f.form.MdiArea()->addSubWindow(scheme);
+    scheme->show();
+    f.form.MdiArea()->setActiveSubWindow(scheme);
+    f.commands->ScalePlExecute();
+    f.commands->ScaleMiExecute();
+    f.commands->Scale100Execute();
+    EXPECT_EQ(scheme->log, (QStringList{"zoom in", "zoom out", "zoom 100"}));
+    QMdiSubWindow* other = f.form.MdiArea()->addSubWindow(new QLabel("library"));
+    other->show();
+    f.form.MdiArea()->setActiveSubWindow(other);
+    f.commands->ScalePlExecute();
+    EXPECT_EQ(scheme->log.size(), 3);
 }
 
 }  // namespace
