@@ -88,7 +88,7 @@ int32_t Build::cleanAndConfigure() {
     const std::string& u = in_.uploadFolder;
     log(ZO_RU("Формирование проекта в папке ") + u, 2);
     std::vector<std::string> old;
-    FindFiles(u + "\\", "*.*", old, false);
+    FindUploadFiles(u, old);  // an earlier build's files, a runtime program among them
     for (const std::string& file : old) RemoveFile(file);
     log(ZO_RU("Очищена папка ") + Q + u + Q + ZO_RU(" удалено ") + std::to_string(old.size()) + ZO_RU(" файлов"), 1);
 

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +54,21 @@ std::vector<std::string> listFolder(const std::string& folder) {
     return names;
 }
 
+// A regular file (not a link) that someone may run.
+bool isProgram(const std::string& path) {
+    struct stat st {};
+    return ::lstat(platform::nativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+// The folder of a listing as the entries' paths start: without a leading "\"
+// and with a trailing one.
+std::string listingFolder(std::string folder) {
+    if (!folder.empty() && folder.front() == '\\') folder.erase(0, 1);
+    if (!folder.empty() && folder.back() != '\\') folder.push_back('\\');
+    return folder;
+}
+
 }  // namespace
 
 int WriteFileBuffer(const std::string& fileName, const void* buffer, size_t count) {
@@ -64,9 +80,7 @@ int AppendFileBuffer(const std::string& fileName, const void* buffer, size_t cou
 }
 
 void FindFiles(const std::string& folderIn, const std::string& mask, std::vector<std::string>& list, bool recurse) {
-    std::string folder = folderIn;
-    if (!folder.empty() && folder.front() == '\\') folder.erase(0, 1);
-    if (!folder.empty() && folder.back() != '\\') folder.push_back('\\');
+    const std::string folder = listingFolder(folderIn);
     const std::vector<std::string> names = listFolder(folder);
     if (recurse) {
         for (const std::string& name : names) {
@@ -76,6 +90,15 @@ void FindFiles(const std::string& folderIn, const std::string& mask, std::vector
     for (const std::string& name : names) {
         if (name == "." || name == "..") continue;
         if (platform::hasExtension(name) && platform::matchMask(name, mask)) list.push_back(folder + name);
+    }
+}
+
+void FindUploadFiles(const std::string& folderIn, std::vector<std::string>& list) {
+    const std::string folder = listingFolder(folderIn);
+    for (const std::string& name : listFolder(folder)) {
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + name;
+        if (platform::hasExtension(name) || isProgram(path)) list.push_back(path);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Whole-buffer file writes and the recursive file search.
+// Whole-buffer file writes, the recursive file search and the listing of an
+// upload folder's clearing.
 
 #include <cstddef>
 #include <string>
@@ -19,5 +20,13 @@ int AppendFileBuffer(const std::string& fileName, const void* buffer, size_t cou
 // extension; with recurse, sub-folders (names without an extension) first.
 // The list is never cleared.
 void FindFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& list, bool recurse);
+
+// Adds folder + "\" + name of every file that the clearing of an upload
+// folder removes, in the order of a folder listing: each entry with an
+// extension (the mask "*.*"), and each program - a regular file with an
+// execute bit, not reached through a link - whose name has none, as programs
+// are named here without the ".exe" of their Windows names. Other names
+// without an extension and the folders stay. The list is never cleared.
+void FindUploadFiles(const std::string& folder, std::vector<std::string>& list);
 
 }  // namespace zo

@@ -2,6 +2,7 @@
 
 #include "common/ConvStr.h"
 #include "common/FileReplacement.h"
+#include "common/XmlErrorReason.h"
 #include "platform/Cp1251.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
@@ -221,8 +222,14 @@ std::string unreadableReason(const std::string& native, int error) {
 struct FirstError {
     bool seen = false;
     xmlError error{};
-    std::string message;
+    XmlParserError said;  // its code, names and text, kept past the parse
 };
+
+std::string textOf(const char* text) { return text ? text : ""; }
+
+XmlParserError saidBy(const xmlError& error) {
+    return {error.code, textOf(error.str1), textOf(error.str2), textOf(error.str3), error.int1, textOf(error.message)};
+}
 
 // The reader refuses documents that declare entities: no file of the system
 // needs one, and a reference to an entity is expanded again on every read of
@@ -241,7 +248,7 @@ void refuseEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlC
         first->error.level = XML_ERR_FATAL;
         first->error.line = ctxt->input ? ctxt->input->line : 0;
         first->error.int2 = ctxt->input ? ctxt->input->col : 0;
-        first->message = "Entity declarations are not allowed";
+        first->said = {XML_ERR_USER_STOP, {}, {}, {}, 0, "Entity declarations are not allowed"};
     }
     ctxt->wellFormed = 0;
     xmlStopParser(ctxt);
@@ -256,7 +263,7 @@ void recordError(void* userData, xmlErrorPtr error) {
     if (first->seen || !error || error->level < XML_ERR_ERROR) return;
     first->seen = true;
     first->error = *error;
-    first->message = error->message ? error->message : "";
+    first->said = saidBy(*error);
     first->error.message = nullptr;
     first->error.file = nullptr;
     first->error.str1 = first->error.str2 = first->error.str3 = nullptr;
@@ -441,10 +448,10 @@ int TZo_XML::OpenFile(const std::string& fileName) {
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!doc || !xmlDocGetRootElement(doc) || first.seen) {
         const xmlError* err = first.seen ? &first.error : xmlCtxtGetLastError(ctxt);
-        const std::string message = first.seen ? first.message : (err && err->message ? err->message : "");
+        const XmlParserError said = first.seen ? first.said : err ? saidBy(*err) : XmlParserError{};
         parseError_.code = err && err->code ? err->code : -1;
         parseError_.url = fileName;
-        parseError_.reason = trimEnd(utf8ToCp1251(message));
+        parseError_.reason = trimEnd(XmlErrorReason(said));
         parseError_.line = err ? err->line : 0;
         parseError_.position = err ? err->int2 : 0;
         parseError_.text = lineOfFile(fd, parseError_.line);

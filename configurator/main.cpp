@@ -1,6 +1,7 @@
-// The program Configurator: the windowing application with Qt's own texts in
-// Russian, the UI-services hook over QMessageBox, the dialog runner that puts
-// every dialog in front of the program's windows, and the main window.
+// The program Configurator: the windowing application with its locale and Qt's
+// own texts in Russian, the UI-services hook over QMessageBox, the dialog
+// runner that puts every dialog in front of the program's windows, and the
+// main window.
 #include "configurator/link/ProjectSession.h"
 #include "configurator/link/SchemeLink.h"
 #include "configurator/shell/HeapPages.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     zo::configurator::UseLargeHeapPages();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Configurator");
+    zo::configurator::SetProgramLocale();
     zo::configurator::InstallQtTranslations(app);
     zo::configurator::TMessageBoxServices messageBoxes;
     zo::platform::setUiServices(&messageBoxes);

@@ -58,9 +58,11 @@ bool copyFile(const std::string& from, const std::string& to) {
 // Removes a file; a folder (whose name may have an extension too) stays.
 void removeFile(const std::string& path) { ::unlink(platform::nativePath(platform::withCurrentDir(path)).c_str()); }
 
+// Empties the upload folder of what an earlier build made there, the runtime
+// program of any device included; the number of files listed.
 int cleanFolder(const std::string& folder) {
     std::vector<std::string> files;
-    FindFiles(folder, "*.*", files, false);
+    FindUploadFiles(folder, files);
     for (const std::string& file : files) removeFile(file);
     return int(files.size());
 }

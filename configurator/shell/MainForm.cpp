@@ -104,7 +104,11 @@ TMainForm::TMainForm(TProjectSession& session, SchemeWindowFactory factory, QWid
         editing_.ReloadSource();
     });
     connect(&session_, &TProjectSession::Renamed, this, &TMainForm::ShowProjectTitles);
-    connect(&session_, &TProjectSession::Closed, this, &TMainForm::ShowProjectTitles);
+    connect(&session_, &TProjectSession::Closed, this, [this] {
+        ShowProjectTitles();
+        // What the project's windows wrote there (the scale, the pointer, a hint) goes with them.
+        for (int panel = 0; panel < 3; ++panel) panels_[panel]->clear();
+    });
     // The action states follow the session (its project and the kernel's mode)
     // and the active child (a scheme window or another); the main window's
     // activation and the kernel's UpdateActionStates slot bring them up to date too.

@@ -138,6 +138,8 @@ void TOptionsDialog::showEvent(QShowEvent* event) {
     }
 }
 
+void TOptionsDialog::ClearRowStatus() const { inspectorLink_.SetStatusText(2, QString()); }
+
 void TOptionsDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && (Inspector->EditValue()->isVisible() || Inspector->CB()->isVisible())) {
         Inspector->HideEditors();
@@ -165,6 +167,7 @@ int ShowOptionsDialog(const char* caption, const char* optionsFile, int selected
     dialog.SelectNode(selectedIndex);
     dialog.TreeView1Click();
     platform::runDialog(dialog);
+    dialog.ClearRowStatus();
     return 0;
 }
 

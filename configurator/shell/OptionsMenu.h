@@ -46,6 +46,9 @@ public:
     // Shows the selected node's block (the tree's click, key release and the activation).
     void TreeView1Click();
 
+    // The row under the pointer wrote its text into the status bar; it goes with the dialog.
+    void ClearRowStatus() const;
+
     // The shown block (Struct nil: none); Data nil when the stored size differs.
     TStructInstance ShownInstance() const;
 

@@ -15,6 +15,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
 #include "platform/Paths.h"
+#include "platform/ProgramLocaleFileList.h"
 #include "platform/UiServices.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ QAction* proxyItem(QMenu& menu, QAction* action) {
 QString chooseFile(QWidget* owner, bool save, const QString& title, const QString& folder, const QString& name) {
     QFileDialog dialog(owner, title, folder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new platform::ProgramLocaleFileList(&dialog));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter("Orvanta config (*.hc)");

@@ -1,9 +1,11 @@
 #include "configurator/shell/SchemeWindowServices.h"
 
 #include "configurator/shell/WindowMenu.h"
+#include "configurator/windows/WindowFit.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
 
 namespace zo::configurator {
 
@@ -23,7 +25,24 @@ bool Usable(const QRect& rect) { return rect.width() >= kDefaultWidth / 2 && rec
 }  // namespace
 
 TSchemeWindowServices::TSchemeWindowServices(QMdiArea& area, SchemeWindowFactory factory)
-    : area_(area), factory_(std::move(factory)) {}
+    : area_(area), factory_(std::move(factory)) {
+    area_.viewport()->installEventFilter(this);
+}
+
+bool TSchemeWindowServices::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Resize || watched != area_.viewport() || !area_.isVisible())
+        return QObject::eventFilter(watched, event);
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    const QRect before(QPoint(0, 0), resize->oldSize());
+    const QRect now(QPoint(0, 0), resize->size());
+    for (QMdiSubWindow* child : area_.subWindowList()) {
+        if (child->isMaximized() || child->isMinimized() || !child->isVisible()) continue;
+        // One the user left reaching past an edge stays where it is.
+        if (before.isValid() && before.contains(child->geometry()) && !now.contains(child->geometry()))
+            child->setGeometry(FitIntoArea(child->geometry(), now));
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 QList<ISchemeWindow*> TSchemeWindowServices::SchemeWindows() const {
     QList<ISchemeWindow*> out;
@@ -103,9 +122,14 @@ int TSchemeWindowServices::CreateSchemeWindow(const QString& sheetName, std::opt
     if (!area_.subWindowList().contains(child)) area_.addSubWindow(child);
     if (!icon_.isNull()) child->setWindowIcon(icon_);
     window->SetSchemeName(sheetName.left(kMaxSchemeName));
-    if (rect && Usable(*rect)) child->setGeometry(*rect);
-    else if (rect) child->setGeometry(QRect(rect->topLeft(), QSize(kDefaultWidth, kDefaultHeight)));
-    else child->resize(kDefaultWidth, kDefaultHeight);
+    if (rect) {
+        QRect place = Usable(*rect) ? *rect : QRect(rect->topLeft(), QSize(kDefaultWidth, kDefaultHeight));
+        // A placement stored on a larger screen is held within the area, which has no scroll bars.
+        if (area_.isVisible()) place = FitIntoArea(place, area_.viewport()->rect());
+        child->setGeometry(place);
+    } else {
+        child->resize(kDefaultWidth, kDefaultHeight);
+    }
     if (scroll) {
         window->SetScrollPositions(scroll->x(), scroll->y());
         if (scale) window->SetScale(*scale);

@@ -1,7 +1,8 @@
 #pragma once
 // The scheme-window services of the kernel's host slots: they find, create,
 // show, rename, store and close the scheme windows among the children of the
-// main window's MDI area, through ISchemeWindow only. Other children are
+// main window's MDI area, through ISchemeWindow only; a window is placed
+// within the area. Other children are
 // skipped. A closed window is detached from the kernel, hidden and deleted
 // later, so a window may be closed from inside its own event handler.
 
@@ -9,6 +10,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -19,7 +21,7 @@ class QMdiArea;
 
 namespace zo::configurator {
 
-class TSchemeWindowServices {
+class TSchemeWindowServices : public QObject {
 public:
     TSchemeWindowServices(QMdiArea& area, SchemeWindowFactory factory);
 
@@ -45,6 +47,11 @@ public:
 
     // The longest scheme name a window takes.
     static constexpr int kMaxSchemeName = 260;
+
+protected:
+    // The MDI area has no scroll bars: a window that lay within the area stays
+    // within it when the area shrinks (the docked panels take their room).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ISchemeWindow* First(const QString& name) const;

@@ -6,10 +6,11 @@
 #include "configurator/link/ProjectSession.h"
 #include "configurator/shell/Actions.h"
 #include "configurator/shell/BuildCommand.h"
-#include "platform/Web.h"
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
 #include "platform/Paths.h"
+#include "platform/ProgramLocaleFileList.h"
+#include "platform/Web.h"
 
 #include <QAction>
 #include <QDir>
@@ -274,6 +275,7 @@ void TUploadCommands::ProjectCreateCFGExecute() {
     const QString p = ProgramFolder();
     QFileDialog dialog(&window_, QString::fromUtf8("Сохранение конфигурации"), withSeparator(p) + "Configuration/");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new platform::ProgramLocaleFileList(&dialog));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("Configuration (*.cfg)");
     dialog.setDefaultSuffix("cfg");

@@ -1,9 +1,11 @@
 #include "configurator/windows/CustomDockForm.h"
 
 #include "configurator/windows/DockGrabberCep.h"
+#include "configurator/windows/WindowFit.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -130,24 +132,63 @@ std::optional<TFloatRecord> TCustomDockFormEx::LastFloat() const {
 }
 
 void TCustomDockFormEx::FloatAt(std::optional<TFloatRecord> last) {
-    setFloating(true);
+    if (!isFloating()) setFloating(true);
     if (last && widget()) {
         // Floating has just recorded the place Qt gave the frame: the one before is given back.
         floatTree_.Store(ControlKey(widget()), *last);
         floatTree_.Restore(this);
         if (Restoring()) return;
     }
+    FitOnScreen();
     show();
     SetWantedVisible(1);
 }
 
-bool TCustomDockFormEx::event(QEvent* event) {
-    if (event->type() != QEvent::MouseButtonDblClick || isFloating()) return QDockWidget::event(event);
-    // Qt floats the frame when the click is on its title; it then goes where it floated last.
+void TCustomDockFormEx::FitOnScreen() {
+    if (!isFloating()) return;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect frame = frameGeometry();
+    const QRect fitted = FitIntoArea(frame, s->availableGeometry());
+    if (fitted == frame) return;
+    // The frame of the desktop's own title bar lies outside the geometry.
+    setGeometry(geometry().adjusted(fitted.left() - frame.left(), fitted.top() - frame.top(),
+                                    fitted.right() - frame.right(), fitted.bottom() - frame.bottom()));
+}
+
+bool TCustomDockFormEx::OnTitle(const QPoint& at) const {
+    if (const QWidget* bar = titleBarWidget(); bar && bar->isVisible()) return bar->geometry().contains(at);
+    // Qt's own title lies above the panel (left of it when it runs down the side).
+    const QWidget* client = widget();
+    if (!client) return rect().contains(at);
+    if (features() & QDockWidget::DockWidgetVerticalTitleBar) return at.x() >= 0 && at.x() < client->x();
+    return at.y() >= 0 && at.y() < client->y();
+}
+
+void TCustomDockFormEx::FloatFromDock() {
     const std::optional<TFloatRecord> last = LastFloat();
-    const bool handled = QDockWidget::event(event);
-    if (isFloating()) FloatAt(last);
-    return handled;
+    const QRect docked(mapToGlobal(QPoint(0, 0)), size());
+    // Out of sight while it becomes a window of its own and takes its floating
+    // title bar: each of those steps would map the new window and unmap it
+    // again, and a window manager may lose a window treated so. It is shown
+    // once, where it goes: where it floated last, else where it lay docked.
+    hide();
+    setFloating(true);
+    if (!last) setGeometry(docked);
+    FloatAt(last);
+}
+
+bool TCustomDockFormEx::event(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && !isFloating() &&
+        (features() & QDockWidget::DockWidgetFloatable)) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() == Qt::LeftButton && OnTitle(click->position().toPoint())) {
+            // A double click on the docked frame's title floats it.
+            FloatFromDock();
+            return true;
+        }
+    }
+    return QDockWidget::event(event);
 }
 
 void TCustomDockFormEx::SetFloatKind(int kind) {
@@ -171,6 +212,10 @@ TEdges TCustomDockFormEx::Bounds() const {
 
 void TCustomDockFormEx::showEvent(QShowEvent* event) {
     QDockWidget::showEvent(event);
+    // A frame dragged out of a dock (shown again when the drag ends) keeps the
+    // dock's length, and a stored one the size of another screen: either may
+    // run off this screen.
+    FitOnScreen();
     WantedVisible = 1;
     VisibilityChangedRecord(true);
 }
@@ -178,7 +223,19 @@ void TCustomDockFormEx::showEvent(QShowEvent* event) {
 void TCustomDockFormEx::hideEvent(QHideEvent* event) {
     QDockWidget::hideEvent(event);
     WantedVisible = 0;
-    VisibilityChangedRecord(false);
+    // Qt hides a floating frame on its way back into a dock as well: the hide
+    // is the user's only when the frame still floats, hidden, once the change
+    // is done; a frame docked meanwhile floated shown up to there.
+    if (!widget() || !isFloating() || !floatTree_.IsRecording()) return;
+    const TEdges bounds = Bounds();
+    QMetaObject::invokeMethod(
+        this,
+        [this, bounds] {
+            if (!widget()) return;
+            if (!isFloating()) floatTree_.Record(widget(), bounds, true);
+            else if (isHidden()) floatTree_.Record(widget(), bounds, false);
+        },
+        Qt::QueuedConnection);
 }
 
 void TCustomDockFormEx::VisibilityChangedRecord(bool visible) {
@@ -224,7 +281,8 @@ void TCustomDockFormCep::ApplyTitleBar() {
     if (isFloating() && floatKind_ == 1) {
         setFeatures(features() & ~QDockWidget::DockWidgetVerticalTitleBar);
         if (!caption_) caption_ = new TDockCaptionCep(this);
-        setTitleBarWidget(caption_);
+        // Setting a title bar remaps a floating frame: only when it changes.
+        if (titleBarWidget() != caption_) setTitleBarWidget(caption_);
         caption_->show();
         // The thin frame is painted here: room of one pixel on every side.
         setContentsMargins(1, 0, 1, 1);

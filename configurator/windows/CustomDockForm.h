@@ -75,8 +75,9 @@ public:
     TEdges Bounds() const;
 
 protected:
-    // A double click on the docked frame's title floats it where it was.
+    // A double click on the docked frame's title floats it where it floated last.
     bool event(QEvent* event) override;
+    // A floating frame shown is fitted on the screen.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     virtual void ApplyTitleBar();
@@ -85,6 +86,12 @@ protected:
     std::optional<TFloatRecord> LastFloat() const;
     // Floats the frame at last (when there is one); see Refloat.
     void FloatAt(std::optional<TFloatRecord> last);
+    // Floats the docked frame where it floated last, else where it lay, and shows it.
+    void FloatFromDock();
+    // Whether a point of the frame lies on its title.
+    bool OnTitle(const QPoint& at) const;
+    // A floating frame that reaches past the screen's work area is fitted into it.
+    void FitOnScreen();
 
     IFloatRegistry& floatTree_;
     int floatKind_ = 0;

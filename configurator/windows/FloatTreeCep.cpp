@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
 namespace zo::configurator {
@@ -49,9 +50,17 @@ bool TFloatTreeCep::Restore(QDockWidget* form) {
     TFloatRecord rec;
     if (!Find(form->widget(), &rec)) return false;
     QSize screen(1024, 768);
-    if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
-    const TEdges r = KeepOnScreen({rec.Left, rec.Top, rec.Right, rec.Bottom}, screen.width(), screen.height());
-    form->setFloating(true);
+    QSize room = screen;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        screen = s->size();
+        room = s->availableGeometry().size();
+    }
+    // A frame recorded on a larger screen is no larger than the work area here.
+    const int width = std::min(rec.Right - rec.Left, room.width());
+    const int height = std::min(rec.Bottom - rec.Top, room.height());
+    const TEdges r =
+        KeepOnScreen({rec.Left, rec.Top, rec.Left + width, rec.Top + height}, screen.width(), screen.height());
+    if (!form->isFloating()) form->setFloating(true);
     form->setGeometry(r.Left, r.Top, r.Width(), r.Height());
     if (auto* ex = qobject_cast<TCustomDockFormEx*>(form)) ex->SetWantedVisible(rec.Visible ? 1 : 0);
     else form->setVisible(rec.Visible != 0);

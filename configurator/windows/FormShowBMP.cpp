@@ -1,7 +1,11 @@
 #include "configurator/windows/FormShowBMP.h"
 
+#include "configurator/windows/WindowFit.h"
+
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 namespace zo::configurator {
 
@@ -27,6 +31,14 @@ void TFormShowBMP::SetPicture(const QImage* graphic, const QString& caption) {
     }
     if (!caption.isNull()) setWindowTitle(caption);
     update();
+}
+
+void TFormShowBMP::ShowNear(const QRect& anchor) {
+    const QScreen* s = QGuiApplication::screenAt(anchor.center());
+    if (!s) s = screen();
+    const QRect area = s ? s->availableGeometry() : QRect();
+    move(PlaceBeside(anchor, size(), area).topLeft());
+    show();
 }
 
 void TFormShowBMP::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 // itself when closed.
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ public:
     // caption. Without both nothing changes; without a picture only the caption.
     void SetPicture(const QImage* graphic, const QString& caption);
     const QImage& Picture() const { return picture_; }
+    // Shows the window beside anchor (the block it describes, on the screen),
+    // within the screen's work area.
+    void ShowNear(const QRect& anchor);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

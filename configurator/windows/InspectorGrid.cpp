@@ -149,6 +149,42 @@ void TInspectorGrid::DrawInspectorCell(QPainter& painter, const QRect& rect, con
     painter.restore();
 }
 
+QString TInspectorGrid::CutTextAt(const QPoint& at, const InspectorLink& link, TReplacementLists& lists) const {
+    const std::vector<TInspectorRow> rows = Rows(link);
+    const int row = InspectorHitTest(at.y(), int(rows.size()));
+    if (row < 0 || at.x() < 0 || at.x() >= Width) return {};
+    const TStructInstance* instance = &Items[rows[size_t(row)].Instance];
+    const int item = rows[size_t(row)].Item;
+    // The cells as PaintInspectorGrid lays them out: left edge, right edge (inclusive), style, text.
+    struct Cell {
+        int left, right;
+        const TInspectorCellStyle& style;
+        std::string text;
+    };
+    std::vector<Cell> cells;
+    if (item < 0) {
+        const std::string name = link.StructName(instance);
+        const std::string text =
+            std::string(IsCollapsed(name) ? "  + " : "  - ") + name + " (" + link.StructCaption(instance) + ")";
+        cells.push_back({0, Width - 1, GroupStyle, text});
+    } else {
+        const int valueWidth = ShowCaptions ? ValueWidth : Width - NameWidth;
+        cells.push_back({11, NameWidth, NameStyle, link.ItemName(instance, item)});
+        cells.push_back(
+            {NameWidth + 1, NameWidth + valueWidth - 1, ValueStyle, ShownValue(link, lists, instance, item)});
+        if (ShowCaptions)
+            cells.push_back({NameWidth + valueWidth + 1, Width - 1, NameStyle, link.ItemCaption(instance, item)});
+    }
+    for (const Cell& cell : cells) {
+        if (at.x() < cell.left || at.x() > cell.right) continue;
+        const QString text = InspectorLink::text(cell.text);
+        // A left-aligned text starts 2 pixels into its cell.
+        const int room = cell.right - cell.left + 1 - 2;
+        return QFontMetrics(cell.style.Font).horizontalAdvance(text) > room ? text : QString();
+    }
+    return {};
+}
+
 void TInspectorGrid::PaintInspectorGrid(QImage& bitmap, const InspectorLink& link, TReplacementLists& lists) const {
     bitmap = QImage(std::max<int>(Width, 1), std::max<int>(Height, 1), QImage::Format_RGB32);
     bitmap.fill(HeaderStyle.Brush);

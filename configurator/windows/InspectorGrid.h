@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,9 @@ public:
     // The row under a point of the grid: -2 above the first row or past the last;
     // -1 without rows to hit.
     int InspectorHitTest(int y, int rowCount) const;
+    // The whole text of the cell under a point of the grid when the cell shows
+    // it cut (as painted); empty when the text fits or no cell is there.
+    QString CutTextAt(const QPoint& at, const InspectorLink& link, TReplacementLists& lists) const;
     // Paints the grid into a fresh bitmap of Width x Height.
     void PaintInspectorGrid(QImage& bitmap, const InspectorLink& link, TReplacementLists& lists) const;
     static void DrawInspectorCell(QPainter& painter, const QRect& rect, const TInspectorCellStyle& style,

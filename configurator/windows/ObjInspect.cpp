@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -57,6 +59,15 @@ TInspectorImage::TInspectorImage(TObjInspect& form) : QWidget(&form), form_(form
     // A press on a row takes the keyboard focus from the scheme window, so keys
     // pressed in the inspector never edit a sheet.
     setFocusPolicy(Qt::ClickFocus);
+}
+
+bool TInspectorImage::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = form_.CutTextAt(help->pos());
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), text, this);
+    return true;
 }
 
 void TInspectorImage::paintEvent(QPaintEvent*) {

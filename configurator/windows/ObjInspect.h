@@ -45,6 +45,8 @@ public:
     explicit TInspectorImage(TObjInspect& form);
 
 protected:
+    // A cell whose text is cut shows the whole text as its tool tip.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -113,6 +115,8 @@ public:
 
     // State, for the callbacks and tests.
     const TInspectorGrid& Grid() const { return grid_; }
+    // The whole text of the grid cell under a point of the grid when the cell shows it cut.
+    QString CutTextAt(const QPoint& at) { return grid_.CutTextAt(at, link_, lists_); }
     const QImage& GridBitmap() const { return gridBitmap_; }
     const std::vector<TStructInstance>& Items() const { return items_; }
     uint8_t Mode() const { return mode_; }

@@ -9,6 +9,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
 #include "platform/Paths.h"
+#include "platform/ProgramLocaleFileList.h"
 #include "platform/UiServices.h"
 
 #include <QAction>
@@ -112,8 +113,10 @@ TSchemActions::TSchemActions(ISchemCommandsWindow& window, QWidget& owner, QWidg
     QWidget* canvas = &canvasWidget;
     canvas->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(canvas, &QWidget::customContextMenuRequested, this, [this, canvas](const QPoint& at) {
+        form_.HideHint();  // the menu opens over it
+        popupAt_ = canvas->mapToGlobal(at);
         PopupMenuSchemPopup();
-        popup_->popup(canvas->mapToGlobal(at));
+        popup_->popup(popupAt_);
     });
 }
 
@@ -200,7 +203,7 @@ void TSchemActions::SchemInfFBDExecute() {
     if (picture.isNull()) return;
     auto* window = new TFormShowBMP(&owner_);
     window->SetPicture(&picture, QString::fromUtf8("Описание блока"));
-    window->show();
+    window->ShowNear(QRect(popupAt_, QSize(1, 1)));
 }
 
 void TSchemActions::ShemHelpFBDExecute() {
@@ -246,6 +249,7 @@ void TSchemActions::SchemSaveAsExecute() {
     QFileDialog dialog(&owner_, QString::fromUtf8("Сохранить изображение схемы как"));
     dialog.setObjectName("SaveDialogImage");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new platform::ProgramLocaleFileList(&dialog));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("jpeg (*.jpg)");
     dialog.setDefaultSuffix("jpg");

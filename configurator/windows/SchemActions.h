@@ -36,6 +36,8 @@ public:
     virtual int RefreshScheme() = 0;
     // The context menu opened: the press that closes it does nothing else.
     virtual void NotePopupOpened() = 0;
+    // The pointer's hint goes (a menu opens over it).
+    virtual void HideHint() = 0;
 
 protected:
     ~ISchemCommandsWindow() = default;
@@ -70,6 +72,7 @@ private:
     QWidget& owner_;
     QHash<QString, QAction*> actions_;
     QMenu* popup_;
+    QPoint popupAt_;  // where the menu was last opened, on the screen: at the block it is about
 };
 
 }  // namespace zo::configurator

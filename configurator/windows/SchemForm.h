@@ -116,7 +116,7 @@ public:
     // The hint window while it is on the screen, else nil.
     const TXPHintWindow* ShownHint() const;
     // The hint goes: the pointer left the window, or what it named may have gone.
-    void HideHint();
+    void HideHint() override;
     // The context menu opened: the press that closes it does nothing else.
     void NotePopupOpened() override { popupOpen_ = true; }
     // The link the window's commands reach the kernel through, and the commands and context menu.

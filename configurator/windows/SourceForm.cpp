@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -243,6 +244,7 @@ int TSourceForm::ReloadSource(const std::string& path) {
 void TSourceForm::ClearSource() {
     HideHint();  // its node goes
     current_ = nullptr;
+    popupNode_ = nullptr;
     dragTree_.SelectedData = nullptr;
     if (tree_) tree_->clear();
     library_.Children.clear();
@@ -265,6 +267,7 @@ void TSourceForm::LoadSource(const std::string& caption, const std::string& path
 void TSourceForm::RebuildTree() {
     HideHint();  // its node goes
     current_ = nullptr;
+    popupNode_ = nullptr;
     dragTree_.SelectedData = nullptr;
     tree_->clear();
     for (const auto& child : library_.Children) AddItems(nullptr, *child);
@@ -323,7 +326,15 @@ bool TSourceForm::event(QEvent* event) {
 }
 
 void TSourceForm::TreeView1RightRelease(const QPoint& position) {
+    HideHint();  // the menu opens over it
     if (const TLibraryNode* node = NodeAt(position)) current_ = node;
+    popupNode_ = current_;
+    const QTreeWidgetItem* item = tree_->itemAt(position);
+    const QRect row = item ? tree_->visualItemRect(item) : QRect(position, QSize(1, 1));
+    // The row reaches to the tree's edge, past its scroll bar.
+    const QPoint topLeft = tree_->viewport()->mapToGlobal(row.topLeft());
+    const int right = tree_->mapToGlobal(QPoint(tree_->width() - 1, 0)).x();
+    popupRow_ = QRect(topLeft, QPoint(std::max(right, topLeft.x()), topLeft.y() + row.height() - 1));
 }
 
 void TSourceForm::PopupMenuElementPopup() {
@@ -347,20 +358,20 @@ void TSourceForm::PopupMenuElementPopup() {
         }
         sourceFiles_->menuAction()->setVisible(true);
     }
-    if (current_ && current_->Record && hasProgram) {
-        sourceInf_->setText(QString::fromUtf8("Описание блока ") + "\"" + SourceLink::text(current_->Text) + "\" (" +
-                            SourceLink::text(current_->Record->Caption) + ")");
+    if (popupNode_ && popupNode_->Record && hasProgram) {
+        sourceInf_->setText(QString::fromUtf8("Описание блока ") + "\"" + SourceLink::text(popupNode_->Text) + "\" (" +
+                            SourceLink::text(popupNode_->Record->Caption) + ")");
         sourceInf_->setVisible(true);
     }
 }
 
 void TSourceForm::SourceInfFBDClick() {
-    if (!link_.Bound() || !current_ || !current_->Record) return;
-    const QImage picture = link_.BlockInfoBitmap(current_->Record->Path);
+    if (!link_.Bound() || !popupNode_ || !popupNode_->Record) return;
+    const QImage picture = link_.BlockInfoBitmap(popupNode_->Record->Path);
     if (picture.isNull()) return;
     auto* window = new TFormShowBMP(this);
     window->SetPicture(&picture, QString::fromUtf8("Описание блока"));
-    window->show();
+    window->ShowNear(popupRow_);
 }
 
 void TSourceForm::SourceFilesClick(int index) {

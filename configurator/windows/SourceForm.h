@@ -124,6 +124,10 @@ private:
     QAction* sourceReload_ = nullptr;
     QImage preview_;
     const TLibraryNode* current_ = nullptr;
+    // The node the popup menu was opened for and its row on the screen: the
+    // pointer leaving the tree for the menu clears the current node.
+    const TLibraryNode* popupNode_ = nullptr;
+    QRect popupRow_;
     std::unique_ptr<TGraphicHintWindow> hint_;
     TMyDragObject dragObject_{};
     TDragControl dragTree_{};

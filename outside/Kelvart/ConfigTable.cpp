@@ -7,7 +7,7 @@ namespace zo::kelvart {
 bool ParseConfig(const std::string& bytes, ConfigTable& out, std::string& reason) {
     out = ConfigTable{};
     if (bytes.size() < kHeaderSize + 2) {
-        reason = "the file is shorter than the controller header, the net count and the end marker";
+        reason = "файл короче заголовка контроллера, числа цепей и метки конца";
         return false;
     }
     out.address = uint8_t(bytes[kAddressOffset]);
@@ -15,21 +15,21 @@ bool ParseConfig(const std::string& bytes, ConfigTable& out, std::string& reason
     size_t pos = kHeaderSize + 1;
     while (true) {
         if (pos >= bytes.size()) {
-            reason = "the end marker is missing";
+            reason = "нет метки конца";
             return false;
         }
         const size_t length = uint8_t(bytes[pos]);
         if (length == 0) break;
         if (length < 3 || pos + length > bytes.size()) {
-            reason = "block " + std::to_string(out.blocks + 1) + " at byte " + std::to_string(pos) +
-                     " has a length of " + std::to_string(length) + " that the file cannot hold";
+            reason = "блок " + std::to_string(out.blocks + 1) + " в байте " + std::to_string(pos) + " длиной " +
+                     std::to_string(length) + " не помещается в файле";
             return false;
         }
         ++out.blocks;
         pos += length;
     }
     if (pos + 1 != bytes.size()) {
-        reason = "bytes follow the end marker";
+        reason = "после метки конца есть данные";
         return false;
     }
     out.table = bytes.substr(kHeaderSize + 1);

@@ -7,6 +7,9 @@
 // separator. Exit codes: 0 written, 1 bad command line, 2 the file cannot be
 // read, 3 it is not such a file, 4 the include cannot be written (nothing is
 // left at its path then), 5 anything else failed (the reason on stderr).
+// Messages are Russian, in UTF-8 as every tool here writes them; a failure
+// line keeps the marker "error:", by which the program's tool runner logs it
+// as an error.
 
 #include "common/SlotBarrier.h"
 #include "outside/Kelvart/ConfigTable.h"
@@ -58,12 +61,12 @@ int run(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg.rfind("-o=", 0) == 0) output = native(arg.substr(3));
         else if (input.empty()) input = native(arg);
-        else return error("unexpected argument " + arg, 1);
+        else return error("лишний аргумент " + arg, 1);
     }
-    if (output.empty() || input.empty()) return error("usage: Kelvart -o=<include> <configuration file>", 1);
+    if (output.empty() || input.empty()) return error("вызов: Kelvart -o=<включаемый файл> <файл конфигурации>", 1);
 
     std::ifstream in(input, std::ios::binary);
-    if (!in) return error("cannot read " + input, 2);
+    if (!in) return error("не читается файл " + input, 2);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     zo::kelvart::ConfigTable table;
     std::string reason;
@@ -77,17 +80,17 @@ int run(int argc, char** argv) {
     const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
     std::string temp = folder + "." + output.substr(folder.size()) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return error("cannot write " + output, 4);
+    if (fd < 0) return error("не записан файл " + output, 4);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const bool written = ::fchmod(fd, 0644 & ~mask) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temp.c_str(), output.c_str()) != 0) {
         std::remove(temp.c_str());
-        return error("cannot write " + output, 4);
+        return error("не записан файл " + output, 4);
     }
-    std::cout << "Kelvart: " << output << ": " << table.blocks << " blocks, " << table.nets << " nets, "
-              << table.table.size() << " bytes" << std::endl;
+    std::cout << "Kelvart: " << output << ": блоков " << table.blocks << ", цепей " << table.nets << ", байт "
+              << table.table.size() << std::endl;
     return 0;
 }
 

@@ -34,21 +34,21 @@ public:
     size_t pos() const { return pos_; }
 
     bool next(Head& head, std::string& error) {
-        if (bytes_.size() - pos_ < 6) return fail(error, "truncated element head");
+        if (bytes_.size() - pos_ < 6) return fail(error, "заголовок элемента обрезан");
         const char* p = bytes_.data() + pos_;
         std::memcpy(&head.length, p, 2);
         head.kind = uint8_t(p[2]);
         std::memcpy(&head.value, p + 3, 2);
         head.size = uint8_t(p[5]);
-        if (head.length < 6) return fail(error, "element shorter than its head");
-        if (head.length > bytes_.size() - pos_) return fail(error, "element runs past the end of the file");
-        if (head.size != uint8_t(head.length - 6)) return fail(error, "element size does not match its length");
+        if (head.length < 6) return fail(error, "элемент короче своего заголовка");
+        if (head.length > bytes_.size() - pos_) return fail(error, "элемент выходит за конец файла");
+        if (head.size != uint8_t(head.length - 6)) return fail(error, "размер элемента не совпадает с его длиной");
         pos_ += head.length;
         return true;
     }
 
     bool fail(std::string& error, const std::string& what) const {
-        error = "offset " + std::to_string(pos_) + ": " + what;
+        error = "смещение " + std::to_string(pos_) + ": " + what;
         return false;
     }
 
@@ -62,7 +62,7 @@ private:
 bool ParseConfig(const std::string& bytes, const HeaderLayout& header, ConfigImage& image, std::string& error) {
     image = ConfigImage{};
     if (bytes.size() < header.size) {
-        error = "file shorter than the device header (" + std::to_string(header.size) + " bytes)";
+        error = "файл короче заголовка устройства (" + std::to_string(header.size) + " байт)";
         return false;
     }
     const char* ip = bytes.data() + header.ipOffset;
@@ -73,7 +73,7 @@ bool ParseConfig(const std::string& bytes, const HeaderLayout& header, ConfigIma
     Head head{};
     if (!reader.next(head, error)) return false;
     if (head.kind != kConnections || head.length != 6 || head.value < 1)
-        return Reader(bytes, header.size).fail(error, "the connections element must come first, with a net count of 1 or more");
+        return Reader(bytes, header.size).fail(error, "первым должен идти элемент соединений с числом цепей 1 или больше");
     image.nets = uint32_t(head.value - 1);
 
     std::map<uint8_t, int> counts;  // count heads
@@ -86,31 +86,31 @@ bool ParseConfig(const std::string& bytes, const HeaderLayout& header, ConfigIma
         const int rank = countRank(head.kind);
         Reader here(bytes, at);
         if (phase == Phase::Counts && rank > lastRank && head.length == 6) {
-            if (head.value < 1) return here.fail(error, "channel count below 1");
+            if (head.value < 1) return here.fail(error, "число каналов меньше 1");
             counts[head.kind] = head.value;
             lastRank = rank;
             continue;
         }
         if (rank > 0) {
-            if (phase == Phase::Blocks) return here.fail(error, "channel after the FBD blocks");
+            if (phase == Phase::Blocks) return here.fail(error, "канал после FBD блоков");
             phase = Phase::Items;
-            if (counts.count(head.kind) == 0) return here.fail(error, "channel without its count");
-            if (head.value != items[head.kind]) return here.fail(error, "channel index out of sequence");
+            if (counts.count(head.kind) == 0) return here.fail(error, "канал без числа каналов своего вида");
+            if (head.value != items[head.kind]) return here.fail(error, "номер канала не по порядку");
             if ((head.kind == kNetOut || head.kind == kNetIn) && head.length != 12)
-                return here.fail(error, "network channel is not 12 bytes long");
+                return here.fail(error, "длина сетевого канала не 12 байт");
             ++items[head.kind];
             ++image.channels;
             continue;
         }
-        if (head.kind != kBlock) return here.fail(error, "unknown element kind " + std::to_string(head.kind));
-        if (head.value != -1) return here.fail(error, "FBD block element with a value other than -1");
+        if (head.kind != kBlock) return here.fail(error, "неизвестный вид элемента " + std::to_string(head.kind));
+        if (head.value != -1) return here.fail(error, "значение элемента FBD блока не -1");
         phase = Phase::Blocks;
         ++image.blocks;
     }
     for (const auto& [kind, count] : counts) {
         if (items[kind] != count) {
-            error = "channel kind " + std::to_string(kind) + ": " + std::to_string(count) + " announced, " +
-                    std::to_string(items[kind]) + " present";
+            error = "каналы вида " + std::to_string(kind) + ": объявлено " + std::to_string(count) + ", есть " +
+                    std::to_string(items[kind]);
             return false;
         }
     }

@@ -7,7 +7,8 @@
 // It executes no FBD block: values change only when a client writes them.
 //
 // Exit codes: 0 stopped; 1 bad command line; 2 the file cannot be read;
-// 3 the file's layout is wrong; 4 the address cannot be served.
+// 3 the file's layout is wrong; 4 the address cannot be served. Its messages
+// are Russian, in UTF-8 as every program here writes them.
 
 #include "ConfigImage.h"
 #include "DeviceHeader.h"
@@ -37,12 +38,12 @@ std::string programName(const char* argv0) {
 int main(int argc, char** argv) {
     const std::string name = programName(argc > 0 ? argv[0] : nullptr);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <configuration file>\n", name.c_str());
+        std::fprintf(stderr, "вызов: %s <файл конфигурации>\n", name.c_str());
         return 1;
     }
     std::ifstream file(argv[1], std::ios::binary);
     if (!file) {
-        std::fprintf(stderr, "%s: cannot read \"%s\"\n", name.c_str(), argv[1]);
+        std::fprintf(stderr, "%s: не читается файл \"%s\"\n", name.c_str(), argv[1]);
         return 2;
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 4;
     }
-    std::printf("%s: %u nets, %u FBD blocks, %u channels; serving on %s:%u\n", name.c_str(), image.nets,
+    std::printf("%s: цепей %u, FBD блоков %u, каналов %u; обслуживается адрес %s:%u\n", name.c_str(), image.nets,
                 image.blocks, image.channels, image.address.c_str(), unsigned(image.port));
     std::fflush(stdout);
     server.Run(g_stop);

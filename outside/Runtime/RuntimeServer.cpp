@@ -30,18 +30,18 @@ bool RuntimeServer::Listen(const std::string& address, uint16_t port, std::strin
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
     if (::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1) {
-        error = "not an IPv4 address: \"" + address + "\"";
+        error = "не адрес IPv4: \"" + address + "\"";
         return false;
     }
     if (port == 0) {
-        error = "no port in the device header";
+        error = "в заголовке устройства не задан порт";
         return false;
     }
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     int one = 1;
     if (listenFd_ < 0 || ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
         ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || ::listen(listenFd_, 8) != 0) {
-        error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        error = "не открыт для приёма адрес " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -156,7 +156,7 @@ bool place(const Places& at, const Placement& p, std::string* reason) {
         // A hard link, or a copy where the file system has none.
         if (::link(target.c_str(), at.old(p).c_str()) != 0 &&
             ReplaceFileWithCopy(target.string(), at.old(p).string()) != kReplaceOk) {
-            *reason = "\"" + p.name + "\" cannot be kept: " + errorText();
+            *reason = "не сохранён прежний файл \"" + p.name + "\": " + errorText();
             return false;
         }
     }
@@ -172,7 +172,7 @@ bool place(const Places& at, const Placement& p, std::string* reason) {
         }
         ::unlink(copy.c_str());
     }
-    *reason = "\"" + p.name + "\" cannot be written: " + errorText();
+    *reason = "не записан файл \"" + p.name + "\": " + errorText();
     return false;
 }
 
@@ -230,7 +230,7 @@ int32_t planApply(const Places& at, const Manifest& manifest, ApplyPlan* plan, s
         Placement p{file.name, false, file.mode};
         struct stat staged {};
         if (!isRegular(at.staged(p)) || ::stat(at.staged(p).c_str(), &staged) != 0) {
-            *reason = "staged file \"" + file.name + "\" is not a plain file";
+            *reason = "загруженный файл \"" + file.name + "\" не является обычным файлом";
             return kApplyRefused;
         }
         p.device = uint64_t(staged.st_dev);
@@ -246,7 +246,7 @@ int32_t planApply(const Places& at, const Manifest& manifest, ApplyPlan* plan, s
             if (type == fs::file_type::not_found) {
                 if (folders.insert(name).second) plan->folders.push_back(name);
             } else if (type != fs::file_type::directory) {
-                *reason = "the folder of \"" + file.name + "\" is a link or no folder";
+                *reason = "папка файла \"" + file.name + "\" является ссылкой или не папкой";
                 return kApplyRefused;
             }
         }
@@ -258,14 +258,14 @@ int32_t planApply(const Places& at, const Manifest& manifest, ApplyPlan* plan, s
             if (::stat(target.c_str(), &old) == 0) p.mode = int(old.st_mode & 07777);
             p.existed = true;
         } else if (type != fs::file_type::not_found) {
-            *reason = "\"" + file.name + "\" is a link or no plain file";
+            *reason = "файл \"" + file.name + "\" является ссылкой или не обычным файлом";
             return kApplyRefused;
         }
         // The rename needs the folder writable, not the file (a running
         // program cannot be opened for writing).
         const fs::path writable = existingFolderOf(at.program, file.name);
         if (::access(writable.c_str(), W_OK | X_OK) != 0) {
-            *reason = "the folder \"" + writable.string() + "\" of \"" + file.name + "\" cannot be written: " + errorText();
+            *reason = "нет записи в папку \"" + writable.string() + "\" файла \"" + file.name + "\": " + errorText();
             return kApplyFailed;
         }
         plan->files.push_back(p);
@@ -276,7 +276,7 @@ int32_t planApply(const Places& at, const Manifest& manifest, ApplyPlan* plan, s
 bool makeFolders(const Places& at, const ApplyPlan& plan, std::string* reason) {
     for (size_t i = 0; i < plan.folders.size(); ++i) {
         if (::mkdir((at.program / plan.folders[i]).c_str(), 0755) != 0) {
-            *reason = "the folder \"" + plan.folders[i] + "\" cannot be made: " + errorText();
+            *reason = "не создана папка \"" + plan.folders[i] + "\": " + errorText();
             for (size_t j = i; j-- > 0;) ::rmdir((at.program / plan.folders[j]).c_str());
             return false;
         }
@@ -340,7 +340,7 @@ ResumedApply resumeLocked(const std::string& programFolder, const std::string& u
         // files outside the program folder.
         ::unlink(journal.c_str());
         out.result = ResumeResult::Refused;
-        out.reason = "\"" + linked + "\" leads through a link or no folder";
+        out.reason = "путь \"" + linked + "\" проходит через ссылку или не через папку";
         return out;
     }
     removeLeftovers(at, plan);
@@ -349,7 +349,7 @@ ResumedApply resumeLocked(const std::string& programFolder, const std::string& u
     for (const Placement& p : plan.files) {
         if (!placed(at, p) && !isRegular(at.staged(p))) {
             resumable = false;
-            out.reason = "\"" + p.name + "\" is neither staged nor in place";
+            out.reason = "файла \"" + p.name + "\" нет ни среди загруженных, ни на месте";
             break;
         }
     }
@@ -375,7 +375,7 @@ int32_t ApplyStaged(const std::string& programFolder, const std::string& updateF
     const Places at = placesOf(programFolder, updateFolder, entry);
     std::error_code ec;
     if (!ValidEntryName(entry) || !fs::is_directory(at.staging, ec)) {
-        *reason = "no complete download of \"" + entry + "\"";
+        *reason = "нет полностью загруженного обновления \"" + entry + "\"";
         return kApplyNothingStaged;
     }
     // Held to the end, so that no other program takes the journal meanwhile.
@@ -387,7 +387,7 @@ int32_t ApplyStaged(const std::string& programFolder, const std::string& updateF
     resumeLocked(programFolder, updateFolder);
     Manifest manifest;
     if (!ReadManifest(at.staging.string(), &manifest)) {
-        *reason = "no complete download of \"" + entry + "\"";
+        *reason = "нет полностью загруженного обновления \"" + entry + "\"";
         return kApplyNothingStaged;
     }
     ApplyPlan plan{entry, manifest.version, {}, {}};
@@ -397,7 +397,7 @@ int32_t ApplyStaged(const std::string& programFolder, const std::string& updateF
         if (p.existed) ::unlink(at.old(p).c_str());
     if (!makeFolders(at, plan, reason)) return kApplyFailed;
     if (!writeJournal(at.journal, plan)) {
-        *reason = "the journal \"" + at.journal.string() + "\" cannot be written";
+        *reason = "не записан журнал \"" + at.journal.string() + "\"";
         for (auto it = plan.folders.rbegin(); it != plan.folders.rend(); ++it) ::rmdir((at.program / *it).c_str());
         return kApplyFailed;
     }

@@ -41,9 +41,10 @@ inline constexpr char kApplyJournalName[] = "apply.journal";
 // file already placed gets its old contents back (a file that was new is
 // removed), and so do the folders made. First finishes or undoes an apply that
 // was interrupted. Answers kApplyOk, or kApplyNothingStaged / kApplyRefused /
-// kApplyFailed (ConnectSettings.h); why into *reason. An apply running in
-// another process gives kApplyFailed at once, nothing moved. afterFilePlaced, when
-// given, is called with the count of files placed after each one.
+// kApplyFailed (ConnectSettings.h); why into *reason (UTF-8, in Russian). An
+// apply running in another process gives kApplyFailed at once, nothing moved.
+// afterFilePlaced, when given, is called with the count of files placed after
+// each one.
 int32_t ApplyStaged(const std::string& programFolder, const std::string& updateFolder, const std::string& entry,
                     std::string* reason, const std::function<void(size_t placed)>& afterFilePlaced = {});
 
@@ -57,7 +58,7 @@ enum class ResumeResult {
 struct ResumedApply {
     ResumeResult result = ResumeResult::None;
     std::string entry;   // the entry of the interrupted apply
-    std::string reason;  // why it was rolled back, refused or left (None: why the journal could not be looked at)
+    std::string reason;  // why it was rolled back, refused or left (None: why the journal could not be looked at; UTF-8, in Russian)
 };
 
 // Finishes the apply the journal of updateFolder tells of when every file of it

@@ -12,7 +12,7 @@ namespace zo::connect {
 UpdateFolderLock::UpdateFolderLock(const std::string& updateFolder) {
     const int fd = ::open(updateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        why_ = "the update folder \"" + updateFolder + "\" cannot be opened: " + std::strerror(errno);
+        why_ = "не открывается папка обновлений \"" + updateFolder + "\": " + std::strerror(errno);
         return;
     }
     int rc = 0;
@@ -21,8 +21,8 @@ UpdateFolderLock::UpdateFolderLock(const std::string& updateFolder) {
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         busy_ = errno == EWOULDBLOCK;
-        why_ = busy_ ? "another program is applying an update in \"" + updateFolder + "\""
-                     : "the update folder \"" + updateFolder + "\" cannot be locked: " + std::strerror(errno);
+        why_ = busy_ ? "другая программа применяет обновление в папке \"" + updateFolder + "\""
+                     : "не блокируется папка обновлений \"" + updateFolder + "\": " + std::strerror(errno);
         ::close(fd);
         return;
     }

@@ -74,9 +74,13 @@ void log(const std::string& text, uint8_t level) {
     if (g_record.Log) g_record.Log(text.c_str(), level);
 }
 
+// The log takes Windows-1251: a folder or a name of this system (UTF-8) is converted.
+std::string cp(const std::string& utf8) { return zo::platform::utf8ToCp1251(utf8); }
+const std::string Q = "\"";
+
 void reportFailure(const char* slot, const char* what) noexcept {
     try {
-        log(std::string("ZoConnect ") + slot + ": " + what, kLogError);
+        log(ZO_RU("Сбой в ") + slot + ZO_RU(" библиотеки ZoConnect: ") + what, kLogError);
     } catch (...) {
     }
 }
@@ -118,17 +122,17 @@ struct Outcome {
     int32_t lastError = 0;
 };
 
-// What a log line adds to "not received" for the result of a fetch.
+// What a log line adds to "not received" for the result of a fetch (Windows-1251).
 std::string notReceivedDetail(FetchResult fetched) {
     switch (fetched) {
         case FetchResult::Refused:
-            return " (refused: not a plain file, or larger than " + std::to_string(zo::connect::kMaxUpdateFileBytes) +
-                   " bytes)";
+            return ZO_RU(" (отклонён: не обычный файл или больше ") +
+                   std::to_string(zo::connect::kMaxUpdateFileBytes) + ZO_RU(" байт)");
         case FetchResult::TimedOut:
-            return " (given up: the update took longer than " +
+            return ZO_RU(" (прервано: обновление длилось дольше ") +
                    std::to_string(std::chrono::duration_cast<std::chrono::minutes>(zo::connect::kMaxUpdateTime).count()) +
-                   " minutes)";
-        case FetchResult::Cancelled: return " (cancelled: the library ends)";
+                   ZO_RU(" мин)");
+        case FetchResult::Cancelled: return ZO_RU(" (отменено: библиотека выгружается)");
         default: return {};
     }
 }
@@ -138,7 +142,9 @@ Outcome runJob(const Job& job) {
     const zo::connect::UpdateSource source(job.source, job.proxy, zo::connect::kMaxUpdateFileBytes,
                                            zo::connect::kMaxUpdateTime, &g_cancel);
     if (!zo::connect::ValidEntryName(job.target) || job.updateFolder.empty()) {
-        log("ZoConnect: no update of \"" + job.target + "\" into \"" + job.updateFolder + "\"", kLogWarning);
+        log(ZO_RU("Невозможно загрузить обновление ") + Q + job.target + Q + ZO_RU(" в папку ") + Q +
+                cp(job.updateFolder) + Q,
+            kLogWarning);
         out.lastError = zo::configurator::kDownloadRefused;
         return out;
     }
@@ -148,14 +154,14 @@ Outcome runJob(const Job& job) {
     if (got != FetchResult::Ok || !zo::connect::ParseUpdateList(list, &entries)) {
         out.connectError = got == FetchResult::Ok ? 0 : 1;
         out.lastError = zo::configurator::kDownloadNotReceived;
-        log("ZoConnect: no update list at \"" + job.source + "\"" + notReceivedDetail(got),
+        log(ZO_RU("Не получен список обновлений из ") + Q + job.source + Q + notReceivedDetail(got),
             got == FetchResult::Cancelled ? kLogInformation : kLogWarning);
         return out;
     }
     std::error_code ec;
     fs::create_directories(job.updateFolder, ec);
     if (!zo::connect::WriteBelow(job.updateFolder, "update.xml", list, 0644))
-        log("ZoConnect: the update list cannot be written into \"" + job.updateFolder + "\"", kLogWarning);
+        log(ZO_RU("Не записан список обновлений в папку ") + Q + cp(job.updateFolder) + Q, kLogWarning);
     const zo::connect::UpdateEntry* entry = nullptr;
     for (const auto& candidate : entries)
         if (candidate.name == job.target) entry = &candidate;
@@ -177,13 +183,16 @@ Outcome runJob(const Job& job) {
     for (const auto& file : entry->files) {
         zo::connect::StagedFile staged;
         if (!zo::connect::ValidEntryPath(file.name, &staged.name) || staged.name == ".manifest") {
-            log("ZoConnect: the update of \"" + job.target + "\" names \"" + file.name + "\"; refused", kLogWarning);
+            log(ZO_RU("Недопустимое имя файла ") + Q + cp(file.name) + Q + ZO_RU(" в обновлении ") + Q + job.target + Q +
+                    ZO_RU(", обновление отклонено"),
+                kLogWarning);
             out.lastError = zo::configurator::kDownloadRefused;
             fs::remove_all(staging, ec);
             return out;
         }
         if (!named.insert(staged.name).second) {
-            log("ZoConnect: the update of \"" + job.target + "\" names \"" + staged.name + "\" twice; taken once",
+            log(ZO_RU("Файл ") + Q + cp(staged.name) + Q + ZO_RU(" указан в обновлении ") + Q + job.target + Q +
+                    ZO_RU(" дважды, загружается один раз"),
                 kLogWarning);
             continue;
         }
@@ -196,7 +205,7 @@ Outcome runJob(const Job& job) {
                                    [&into](const char* data, size_t size) { return into->Write(data, size); });
         if (fetched == FetchResult::Ok && into->Commit() != zo::kReplaceOk) fetched = FetchResult::NotWritten;
         if (fetched != FetchResult::Ok) {
-            log("ZoConnect: \"" + staged.name + "\" of the update of \"" + job.target + "\" not received" +
+            log(ZO_RU("Не получен файл ") + Q + cp(staged.name) + Q + ZO_RU(" обновления ") + Q + job.target + Q +
                     notReceivedDetail(fetched),
                 fetched == FetchResult::Cancelled ? kLogInformation : kLogWarning);
             out.connectError = fetched == FetchResult::NoConnection ? 1 : 0;
@@ -279,27 +288,27 @@ void resumeInterruptedApply() {
     using zo::connect::ResumeResult;
     if (resumed.result == ResumeResult::None) {
         // A journal the update folder's lock could not be taken for stays for a later look.
-        if (!resumed.reason.empty()) log("ZoConnect: the update journal is left: " + resumed.reason, kLogWarning);
+        if (!resumed.reason.empty()) log(ZO_RU("Журнал обновления оставлен: ") + cp(resumed.reason), kLogWarning);
         return;
     }
     if (resumed.result == ResumeResult::Busy) {
-        log("ZoConnect: the update journal is left to the program applying it: " + resumed.reason, kLogInformation);
+        log(ZO_RU("Журнал обновления оставлен программе, которая его применяет: ") + cp(resumed.reason), kLogInformation);
         return;
     }
     const struct {
         ResumeResult result;
         uint8_t field;
-        const char* done;
+        std::string done;
         uint8_t level;
     } outcomes[] = {
-        {ResumeResult::Finished, zo::configurator::kResumedFinished, "finished", kLogMilestone},
-        {ResumeResult::RolledBack, zo::configurator::kResumedRolledBack, "rolled back", kLogWarning},
-        {ResumeResult::Refused, zo::configurator::kResumedRefused, "not resumed, its journal dropped", kLogWarning},
+        {ResumeResult::Finished, zo::configurator::kResumedFinished, ZO_RU(" завершено"), kLogMilestone},
+        {ResumeResult::RolledBack, zo::configurator::kResumedRolledBack, ZO_RU(" отменено"), kLogWarning},
+        {ResumeResult::Refused, zo::configurator::kResumedRefused, ZO_RU(" не продолжено, его журнал удален"), kLogWarning},
     };
     for (const auto& o : outcomes) {
         if (o.result != resumed.result) continue;
-        log("ZoConnect: the interrupted update of \"" + resumed.entry + "\" was " + o.done +
-                (resumed.reason.empty() ? "" : ": " + resumed.reason),
+        log(ZO_RU("Прерванное обновление ") + Q + resumed.entry + Q + o.done +
+                (resumed.reason.empty() ? "" : ": " + cp(resumed.reason)),
             o.level);
         std::lock_guard lock(g_settingsMutex);
         g_settings.ResumedApply = o.field;
@@ -318,7 +327,7 @@ void setSettings(void* settings) {
 
 void startDownload() {
     if (g_busy.exchange(true)) {
-        log("ZoConnect: an update operation is already running", kLogWarning);
+        log(ZO_RU("Операция обновления уже выполняется"), kLogWarning);
         return;
     }
     Job job;
@@ -352,13 +361,13 @@ int32_t applyUpdate(const char* targetName, const char* programFolder, const cha
     const int32_t result = zo::connect::ApplyStaged(zo::platform::nativePath(programFolder),
                                                     zo::platform::nativePath(updateFolder), targetName, &reason);
     if (result == zo::configurator::kApplyOk) {
-        log(std::string("ZoConnect: update of \"") + targetName + "\" applied", kLogInformation);
+        log(ZO_RU("Обновление ") + Q + targetName + Q + ZO_RU(" установлено"), kLogInformation);
         std::lock_guard lock(g_settingsMutex);
         g_settings.UpdateReady = 0;
         g_settings.UpdateAvailable1 = 0;
         g_settings.LastError = 0;
     } else {
-        log(std::string("ZoConnect: update of \"") + targetName + "\" not applied: " + reason, kLogWarning);
+        log(ZO_RU("Обновление ") + Q + targetName + Q + ZO_RU(" не установлено: ") + cp(reason), kLogWarning);
         std::lock_guard lock(g_settingsMutex);
         g_settings.LastError = result;
     }
@@ -368,9 +377,9 @@ int32_t applyUpdate(const char* targetName, const char* programFolder, const cha
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void GetInfo(void** record, int32_t* size) {
-    static const char description[] = "ZoConnect: update from a folder or address";
+    const std::string& description = ZO_RU("Обновление из папки или по адресу");
     std::memset(g_record.Description, 0, sizeof g_record.Description);
-    std::memcpy(g_record.Description, description, std::min(sizeof description, sizeof g_record.Description - 1));
+    std::memcpy(g_record.Description, description.data(), std::min(description.size(), sizeof g_record.Description - 1));
     g_record.Initialize = zo::SlotBarrier<reportFailure, "Initialize", initialize>::Call;
     g_record.Finalize = zo::SlotBarrier<reportFailure, "Finalize", finalize>::Call;
     g_record.GetSettings = zo::SlotBarrier<reportFailure, "GetSettings", getSettings>::Call;

@@ -13,6 +13,7 @@
 
 #include "common/SlotBarrier.h"
 #include "common/abi/ConvertOptions.h"
+#include "platform/Cp1251.h"
 
 #include <charconv>
 #include <cmath>
@@ -351,7 +352,7 @@ int32_t valueToText(const char* typeName, const void* source, const char** text)
 int32_t typeSize(const char* typeName) { return lookup(typeName).size; }
 
 TConvertOptions g_options = {
-    "ZoConvert: typed values and text",
+    "",  // Description: filled by GetInfo
     {0, 0, 0, 0},
     zo::SlotBarrier<zo::ReportSlotFailureToStderr, "TextToValue", textToValue, kNotAValue>::Call,
     zo::SlotBarrier<zo::ReportSlotFailureToStderr, "ValueToText", valueToText, kNotAValue>::Call,
@@ -361,6 +362,12 @@ TConvertOptions g_options = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void GetInfo(void** record, int32_t* size) {
+    static const bool described = [] {
+        const std::string& description = ZO_RU("Преобразование значений и текста");
+        std::strncpy(g_options.Description, description.c_str(), sizeof g_options.Description - 1);
+        return true;
+    }();
+    (void)described;
     if (record) *record = &g_options;
     if (size) *size = static_cast<int32_t>(sizeof(TConvertOptions));
 }

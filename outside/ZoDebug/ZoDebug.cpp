@@ -70,11 +70,16 @@ void log(const std::string& text, uint8_t level) {
     if (g_record.Log) g_record.Log(text.c_str(), level);
 }
 
+// The words of a failure line, converted when the library is loaded: the
+// report may follow a failed allocation.
+const std::string& kFailedIn = ZO_RU("Сбой в ");
+const std::string& kOfLibrary = ZO_RU(" библиотеки ZoDebug: ");
+
 // A failed entry of the record, told once at level 5 through the kernel's log.
 void reportFailure(const char* slot, const char* what) noexcept {
     if (!g_record.Log) return zo::ReportSlotFailureToStderr(slot, what);
     char line[512];
-    std::snprintf(line, sizeof line, "ZoDebug %s: %s", slot, what);
+    std::snprintf(line, sizeof line, "%s%s%s%s", kFailedIn.c_str(), slot, kOfLibrary.c_str(), what);
     try {
         g_record.Log(line, kLogError);
     } catch (...) {

@@ -22,6 +22,7 @@
 #include "common/abi/DialogsLibrary.h"
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
+#include "platform/ProgramLocaleFileList.h"
 #include "platform/UiServices.h"
 
 #include <QApplication>
@@ -118,6 +119,7 @@ int32_t editFileName(void* owner, void* data) {
     QFileDialog dialog(ownerOf(owner));
     dialog.setObjectName("FileDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new zo::platform::ProgramLocaleFileList(&dialog));
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!current.isEmpty()) dialog.selectFile(current);
     if (!accepted(dialog) || dialog.selectedFiles().isEmpty()) return kNothingChosen;
@@ -246,7 +248,7 @@ Editor editorOf(const char* typeName) {
 // should even the box fail.
 void reportFailure(const char* slot, const char* what) noexcept {
     try {
-        zo::platform::showMessage(std::string("ZoDialogs ") + slot + ": " + what, "ZoDialogs",
+        zo::platform::showMessage(ZO_RU("Сбой в ") + slot + ZO_RU(" библиотеки ZoDialogs: ") + what, "ZoDialogs",
                                   zo::platform::MessageKind::Error);
     } catch (...) {
         zo::ReportSlotFailureToStderr(slot, what);

@@ -50,12 +50,17 @@ void logLine(const std::string& text, uint8_t level) {
     if (log) log(text.c_str(), level);
 }
 
+// The words of a failure line, converted when the library is loaded: the
+// report may follow a failed allocation.
+const std::string& kFailedIn = ZO_RU("Сбой в ");
+const std::string& kOfLibrary = ZO_RU(" библиотеки ZoGraficConfig: ");
+
 // A failed entry of the record, told once at level 5 through the kernel's log.
 void reportFailure(const char* slot, const char* what) noexcept {
     const TLogProc log = g_record.Log;
     if (!log) return zo::ReportSlotFailureToStderr(slot, what);
     char line[512];
-    std::snprintf(line, sizeof line, "ZoGraficConfig %s: %s", slot, what);
+    std::snprintf(line, sizeof line, "%s%s%s%s", kFailedIn.c_str(), slot, kOfLibrary.c_str(), what);
     try {
         log(line, kLogError);
     } catch (...) {

@@ -524,7 +524,7 @@ template <zo::SlotName Name, auto Routine, auto... Failure>
 constexpr auto Guarded = &zo::SlotBarrier<zo::ReportSlotFailureToStderr, Name, Routine, Failure...>::Call;
 
 TLogsOptions g_options = {
-    "ZoLogs: named log files",
+    "",  // Description: filled by GetInfo
     nullptr,
     nullptr,
     Guarded<"Initialize", initialize>,
@@ -541,6 +541,12 @@ TLogsOptions g_options = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void GetInfo(void** record, int32_t* size) {
+    static const bool described = [] {
+        const std::string& description = ZO_RU("Именованные файлы журналов");
+        std::strncpy(g_options.Description, description.c_str(), sizeof g_options.Description - 1);
+        return true;
+    }();
+    (void)described;
     if (record) *record = &g_options;
     if (size) *size = static_cast<int32_t>(sizeof(TLogsOptions));
 }

@@ -7,8 +7,10 @@
 
 #include "common/SlotBarrier.h"
 #include "common/abi/TraceOptions.h"
+#include "platform/Cp1251.h"
 
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -76,7 +78,7 @@ static const TTraceSegment* TraceGetRoutePoint(int32_t index) {
 }
 
 static TTraceOptions gTraceOptions = {
-    "ZoTraceSchem: connection router",
+    "",  // Description: filled by GetInfo
     Guarded<"SetSheetSize", TraceSetSheetSize, kTraceOutOfMemory>,
     Guarded<"AddBlockObstacle", TraceAddBlockObstacle, kTraceOutOfMemory>,
     Guarded<"AddLineObstacle", TraceAddLineObstacle, kTraceOutOfMemory>,
@@ -90,6 +92,12 @@ static TTraceOptions gTraceOptions = {
 };
 
 __attribute__((visibility("default"))) void GetInfo(void** record, int32_t* size) {
+    static const bool described = [] {
+        const std::string& description = ZO_RU("Трассировка соединений схемы");
+        std::strncpy(gTraceOptions.Description, description.c_str(), sizeof gTraceOptions.Description - 1);
+        return true;
+    }();
+    (void)described;
     if (record) *record = &gTraceOptions;
     if (size) *size = int32_t(sizeof(TTraceOptions));
 }

@@ -50,7 +50,7 @@ Command TranslateArguments(const std::vector<std::string>& args) {
     auto value = [&](size_t& i, const std::string& option) -> std::string {
         if (args[i].size() > option.size()) return args[i].substr(option.size());
         if (i + 1 >= args.size()) {
-            c.error = "option " + option + " needs a value";
+            c.error = "нет значения ключа " + option;
             return {};
         }
         return args[++i];
@@ -59,7 +59,7 @@ Command TranslateArguments(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a.rfind("-f", 0) == 0) {
             const std::string type = value(i, "-f");
-            if (type != "I" && type != "M" && type != "O" && type != "G") c.error = "unknown output format " + type;
+            if (type != "I" && type != "M" && type != "O" && type != "G") c.error = "неизвестный формат выходного файла " + type;
             c.avraOptions.push_back("-f" + type);  // avra takes the type in the same argument
         } else if (a.rfind("-o", 0) == 0) {
             c.avraOptions.insert(c.avraOptions.end(), {"-o", value(i, "-o")});
@@ -76,14 +76,14 @@ Command TranslateArguments(const std::vector<std::string>& args) {
         } else if (a.rfind("-W", 0) == 0) {
             // Warning settings of the builder's assembler: avra has its own.
         } else if (!a.empty() && a[0] == '-') {
-            c.error = "unknown option " + a;
+            c.error = "неизвестный ключ " + a;
         } else if (c.source.empty()) {
             c.source = a;
         } else {
-            c.error = "more than one source file: " + a;
+            c.error = "больше одного исходного файла: " + a;
         }
     }
-    if (c.error.empty() && c.source.empty()) c.error = "no source file";
+    if (c.error.empty() && c.source.empty()) c.error = "не задан исходный файл";
     for (std::string& o : c.avraOptions) std::replace(o.begin(), o.end(), '\\', '/');
     std::replace(c.source.begin(), c.source.end(), '\\', '/');
     return c;

@@ -8,7 +8,9 @@
 // "file:line: error: text" lines; its exit code is passed on. "\" in paths is
 // a folder separator; output paths are taken relative to the current folder,
 // and the output files reach them only when the run succeeded.
-// Exit code 2 for a failure of its own (the reason on stderr).
+// Exit code 2 for a failure of its own (the reason on stderr, in Russian and
+// UTF-8, after the marker "error:" by which the program's tool runner logs it
+// as an error; avra's own messages stay as avra writes them).
 
 #include "common/SlotBarrier.h"
 #include "outside/avrasm2/AsmText.h"
@@ -145,12 +147,12 @@ int run(int argc, char** argv) {
     const fs::path cwd = fs::current_path(ec);
     const fs::path source = fs::absolute(command.source, ec);
     if (!fs::is_regular_file(source, ec)) {
-        std::cerr << "avrasm2: error: source file " << command.source << " not found" << std::endl;
+        std::cerr << "avrasm2: error: не найден исходный файл " << command.source << std::endl;
         return kFailed;
     }
     char pattern[] = "/tmp/zoavrasm2.XXXXXX";
     if (!::mkdtemp(pattern)) {
-        std::cerr << "avrasm2: error: no temporary folder" << std::endl;
+        std::cerr << "avrasm2: error: не создана временная папка" << std::endl;
         return kFailed;
     }
     const fs::path temp = pattern;
@@ -165,7 +167,7 @@ int run(int argc, char** argv) {
     for (const fs::directory_entry& e : fs::directory_iterator(source.parent_path(), ec)) {
         if (!e.is_regular_file() || !isSource(e.path())) continue;
         if (!copyConverted(e.path(), temp / e.path().filename())) {
-            std::cerr << "avrasm2: error: cannot copy " << e.path().string() << std::endl;
+            std::cerr << "avrasm2: error: не скопирован файл " << e.path().string() << std::endl;
             return kFailed;
         }
     }
@@ -192,7 +194,7 @@ int run(int argc, char** argv) {
     for (const auto& [made, named] : outputs) {
         if (!fs::exists(made, ec)) continue;
         if (!placeOutput(made, named)) {
-            std::cerr << "avrasm2: error: cannot write " << named.string() << std::endl;
+            std::cerr << "avrasm2: error: не записан файл " << named.string() << std::endl;
             return kFailed;
         }
     }

@@ -219,6 +219,23 @@ TEST(Build, NoProgramFailsAfterTheConfigurationInclude) {
     EXPECT_FALSE(fs::exists(f.inUpload("main.asm")));
 }
 
+// A controller runtime that a build for another device copied into the upload
+// folder is a program without an extension: the clearing removes it, while a
+// plain file without an extension and a folder stay.
+TEST(Build, ClearingRemovesTheRuntimeProgramOfAnEarlierBuild) {
+    AvrFixture f;
+    writeBytes(f.inUpload("VT_win"), "runtime of the PLC");
+    fs::permissions(f.inUpload("VT_win"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    writeBytes(f.inUpload("README"), "mine");
+    fs::create_directories(f.inUpload("keep"));
+    ASSERT_EQ(f.host.run(), 0) << f.host.logText();
+
+    EXPECT_FALSE(fs::exists(f.inUpload("VT_win")));
+    EXPECT_EQ(readBytes(f.inUpload("README")), "mine");
+    EXPECT_TRUE(fs::is_directory(f.inUpload("keep")));
+    EXPECT_TRUE(f.host.logged("Очищена папка " + Q + f.p() + "\\Upload" + Q + " удалено 1 файлов", 1));
+}
+
 TEST(Build, EmptyUploadFolderLeavesTheCurrentFolderAlone) {
     AvrFixture f;
     TempDir current;

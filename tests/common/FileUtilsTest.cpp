@@ -54,3 +54,38 @@ TEST(FileUtils, FindFilesListsSubfoldersFirstAndSkipsNamesWithoutExtension) {
     EXPECT_EQ(std::count(all.begin(), all.end(), base + "noext"), 0);
     EXPECT_EQ(all.size(), 3u);  // kept, Lib_A.INC, other.txt
 }
+
+// An upload folder's clearing lists the names with an extension and the
+// programs without one; other names without one, folders and links stay.
+TEST(FileUtils, FindUploadFilesListsNamesWithAnExtensionAndPrograms) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    struct Entry {
+        const char* name;
+        fs::perms mode;
+        bool listed;
+    };
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+    for (const Entry& e : {Entry{"Upload.cfg", rw, true},
+                           Entry{"VT_win", rw | fs::perms::owner_exec, true},
+                           Entry{"Mega", rw | fs::perms::group_exec, true},
+                           Entry{"runner", rw | fs::perms::others_exec, true},
+                           Entry{"README", rw, false},
+                           Entry{"notes", fs::perms::owner_read, false}}) {
+        writeBytes(dir.file(e.name), "1");
+        fs::permissions(dir.path() / e.name, e.mode);
+    }
+    fs::create_directories(dir.path() / "bin");  // a folder, searchable, without an extension
+    fs::create_directories(dir.path() / "old.d");  // a folder with an extension: listed, as FindFiles does
+    fs::create_symlink(dir.path() / "VT_win", dir.path() / "tool");  // a link to a program
+
+    std::vector<std::string> listed{"kept"};
+    FindUploadFiles(dir.str(), listed);
+    const std::string base = dir.str() + "\\";
+    const std::vector<std::string> expected = {"kept",           base + "Mega",   base + "old.d",
+                                               base + "runner", base + "Upload.cfg", base + "VT_win"};
+    EXPECT_EQ(listed, expected);
+    std::vector<std::string> withSlash;
+    FindUploadFiles(dir.str() + "\\", withSlash);
+    EXPECT_EQ(withSlash, std::vector<std::string>(expected.begin() + 1, expected.end()));
+}

@@ -63,7 +63,7 @@ TEST_F(XmlHostile, DocumentsThatDeclareEntitiesAreRefusedAtTheDeclaration) {
         EXPECT_EQ(xml.Opened, 0);
         EXPECT_EQ(xml.LastParseError().line, 3);
         ASSERT_EQ(ui_.messages.size(), 1u);
-        EXPECT_NE(ui_.messages[0].find("Ошибка : Entity declarations are not allowed\r\n"), std::string::npos)
+        EXPECT_NE(ui_.messages[0].find("Ошибка : Объявления сущностей в файле не допускаются\r\n"), std::string::npos)
             << ui_.messages[0].substr(0, 300);
     }
 

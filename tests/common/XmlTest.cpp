@@ -182,6 +182,52 @@ TEST(Xml, ParseErrorBoxNamesCodeReasonLineAndText) {
     EXPECT_EQ(xml.CurrentElement, nullptr);
 }
 
+// The box gives the reason of a common parse error in Russian, with the names
+// the parser reported; an error the table does not know keeps the parser's text.
+TEST(Xml, ParseErrorBoxGivesTheReasonInRussian) {
+    TempDir dir;
+    struct Case {
+        const char* text;
+        int code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"hello", 4, "Ожидался начальный тег: символ '<' не найден"},
+        {"<A>\n</B>", 76, "Открывающий тег A (строка 1) не совпадает с закрывающим тегом B"},
+        {"\n<A>\n<B x=\"1\">", 77, "Данные кончились внутри тега B, открытого в строке 3"},
+        {"<A x=\"1\" x=\"2\"/>", 42, "Атрибут x задан повторно"},
+        {"<A x=1/>", 39, "Значение атрибута должно быть в кавычках"},
+        {"<A>&nbsp;</A>", 26, "Сущность 'nbsp' не определена"},
+        {"<A/><B/>", 5, "Лишние данные после конца документа"},
+        {"<A><!-- x </A>", 45, "Комментарий не закрыт"},
+        {"<?xml version=\"1.0\" encoding=\"koi9\"?><A/>", 32, "Кодировка koi9 не поддерживается"},
+        {"<!DOCTYPE A [<!ELEMENT A ANY>", 1, "internal error: xmlParseInternalSubset: error detected in Markup declaration"},
+    };
+    const std::string file = dir.file("broken.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeBytes(file, c.text);
+        UiRecorder ui;
+        TZo_XML xml;
+        EXPECT_EQ(xml.OpenFile(file), -2);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find("\r\nКод : " + std::to_string(c.code) + "\r\nОшибка : " + c.reason + "\r\n"),
+                  std::string::npos)
+            << ui.messages[0];
+    }
+
+    // A long name is quoted by its first 100 bytes, a whole character last.
+    std::string name = "A";
+    for (int i = 0; i < 60; ++i) name += "Я";
+    writeBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + name + "></B>");
+    UiRecorder ui;
+    TZo_XML xml;
+    EXPECT_EQ(xml.OpenFile(file), -2);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Ошибка : Открывающий тег " + name.substr(0, 99) + "... (строка 2)"), std::string::npos)
+        << ui.messages[0];
+}
+
 TEST(Xml, RemoveChildrenForgetsMarkInside) {
     TZo_XML xml;
     ASSERT_EQ(xml.NewDocument("Root"), 0);

@@ -64,7 +64,7 @@ TEST(KernelInit, FoldersBelowTheProgramFolderAndLibrariesWired) {
     // kernel's callbacks; the routing library is bound with one blank before its description.
     EXPECT_TRUE(log.has("Загружена библиотека \"" + p +
                         "\\System\\ZoGraficConfig.so\"   библиотека графики Orvanta Configurator"));
-    EXPECT_TRUE(log.has("Загружена библиотека \"ZoTraceSchem.so\" ZoTraceSchem: connection router"));
+    EXPECT_TRUE(log.has("Загружена библиотека \"ZoTraceSchem.so\" Трассировка соединений схемы"));
     TGraficOptions* g = graficRecord();
     ASSERT_NE(g, nullptr);
     auto color = ZO_FIELD(*g, GetConnectionTypeColor);

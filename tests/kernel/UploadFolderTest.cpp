@@ -139,7 +139,7 @@ TEST_F(UploadFolderFilled, TheUploadedRuntimeRunsTheUploadedConfiguration) {
     ASSERT_TRUE(runtime.Start(upload("P.cfg"), upload("VT_win")));
     ASSERT_TRUE(WaitForListener(port)) << runtime.Errors();
     EXPECT_EQ(runtime.Stop(), 0);
-    EXPECT_NE(runtime.Output().find("0 nets, 5 FBD blocks"), std::string::npos);
+    EXPECT_NE(runtime.Output().find("цепей 0, FBD блоков 5"), std::string::npos);
 }
 
 TEST_F(UploadFolder, AProjectWithoutLibrariesGetsConfigurationProgramAndScript) {
@@ -167,6 +167,36 @@ TEST_F(UploadFolder, AProjectWithoutLibrariesGetsConfigurationProgramAndScript) 
         EXPECT_TRUE(fs::exists(upload("P.cfg")));
         fs::remove(upload(c.runtimeFile));
     }
+}
+
+// The runtime copies have no extension here: the clearing removes the runtime
+// program an earlier build copied, the current device's or another's, so the
+// folder holds only what this build made and what the user keeps there.
+TEST_F(UploadFolder, ClearingRemovesTheRuntimeProgramsOfEarlierBuilds) {
+    const fs::perms program = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    for (const char* earlier : {"VT_win", "Mega"}) {
+        writeBytes(upload(earlier), "an earlier build's runtime");
+        fs::permissions(upload(earlier), program);
+    }
+    writeBytes(upload("README"), "mine");
+    fs::create_directories(upload("keep"));
+    project("P", "runner");
+    writeBytes(file("Runtime/runner"), "runtime of this device");
+    fs::permissions(file("Runtime/runner"), program);
+
+    ASSERT_EQ(BuildProjectFolder("CreateConfig.log"), 0);
+    EXPECT_FALSE(fs::exists(upload("VT_win")));
+    EXPECT_FALSE(fs::exists(upload("Mega")));
+    EXPECT_EQ(readBytes(upload("runner")), "runtime of this device");
+    EXPECT_EQ(readBytes(upload("README")), "mine");
+    EXPECT_TRUE(fs::is_directory(upload("keep")));
+    EXPECT_TRUE(log_.has("Очищена папка \"" + programPath() + "\\Upload\" удалено 2 файлов"));
+
+    // A second build removes this build's runtime copy as well, then copies it again.
+    log_.lines.clear();
+    ASSERT_EQ(BuildProjectFolder("CreateConfig.log"), 0);
+    EXPECT_TRUE(log_.has("Очищена папка \"" + programPath() + "\\Upload\" удалено 3 файлов"));
+    EXPECT_EQ(readBytes(upload("runner")), "runtime of this device");
 }
 
 TEST_F(UploadFolder, RefusesNamesThatAreNotPlainFileNames) {

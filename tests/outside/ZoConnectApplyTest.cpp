@@ -231,7 +231,7 @@ TEST_F(Apply, AnApplyRunningInAnotherProcessIsLeftToIt) {
     const ResumedApply resumed = ResumeInterruptedApply(program.str(), update());
     EXPECT_EQ(resumed.result, ResumeResult::Busy) << "a second start";
     EXPECT_EQ(apply(), kApplyFailed) << "a second apply";
-    EXPECT_NE(reason.find("another program is applying"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("другая программа применяет обновление"), std::string::npos) << reason;
     EXPECT_EQ(readBytes(journal), journalText);
     EXPECT_EQ(readBytes(prog("a.txt")), "new a.txt");
     EXPECT_EQ(readBytes(prog("d.txt")), "old d.txt");

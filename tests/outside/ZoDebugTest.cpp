@@ -334,7 +334,7 @@ TEST_F(RuntimeProgramTest, ServesReadsAndWritesAndEndsOnSigterm) {
     }
     ::close(fd);
     EXPECT_EQ(runtime.Stop(), 0);
-    EXPECT_NE(runtime.Output().find("300 nets"), std::string::npos);
+    EXPECT_NE(runtime.Output().find("цепей 300"), std::string::npos);
 }
 
 TEST_F(RuntimeProgramTest, RefusesFilesItCannotRun) {
@@ -357,14 +357,14 @@ TEST_F(RuntimeProgramTest, RefusesFilesItCannotRun) {
     std::string badAddress = good;
     std::memcpy(&badAddress[zo::runtime::kDeviceHeader.ipOffset], "127.0.0.x", 9);
     const Case cases[] = {
-        {"missing", "", 2, "cannot read"},
-        {"short header", good.substr(0, h - 1), 3, "shorter than the device header"},
-        {"no connections element", good.substr(0, h), 3, "truncated element head"},
-        {"unknown kind", badKind, 3, "unknown element kind 9"},
-        {"element past the end", badLength, 3, "runs past the end"},
-        {"block before connections", blocksFirst, 3, "connections element must come first"},
-        {"channels announced, none present", countWithoutItems, 3, "2 announced, 0 present"},
-        {"address", badAddress, 4, "not an IPv4 address"},
+        {"missing", "", 2, "не читается файл"},
+        {"short header", good.substr(0, h - 1), 3, "короче заголовка устройства"},
+        {"no connections element", good.substr(0, h), 3, "заголовок элемента обрезан"},
+        {"unknown kind", badKind, 3, "неизвестный вид элемента 9"},
+        {"element past the end", badLength, 3, "выходит за конец файла"},
+        {"block before connections", blocksFirst, 3, "первым должен идти элемент соединений"},
+        {"channels announced, none present", countWithoutItems, 3, "объявлено 2, есть 0"},
+        {"address", badAddress, 4, "не адрес IPv4"},
     };
     for (const Case& c : cases) {
         const std::string path = dir_.file(std::string(c.name) + ".cfg");

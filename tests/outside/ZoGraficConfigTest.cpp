@@ -608,7 +608,7 @@ TEST_F(ZoGraficConfigTest, AThrowingHostCallbackGivesTheFailureResultAndOneLine)
     EXPECT_EQ(draw(picture), -8);
     EXPECT_EQ(picture, nullptr);
     ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0].first, "ZoGraficConfig DrawBlock: std::bad_alloc");
+    EXPECT_EQ(zo::test::utf(g_log[0].first), "Сбой в DrawBlock библиотеки ZoGraficConfig: std::bad_alloc");
     EXPECT_EQ(g_log[0].second, 5);
 }
 

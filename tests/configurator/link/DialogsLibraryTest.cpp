@@ -5,6 +5,7 @@
 #include "configurator/link/KroDialogs.h"
 #include "configurator/link/BindingTestSupport.h"
 #include "platform/DialogHook.h"
+#include "platform/ProgramLocaleFileList.h"
 
 #include <gtest/gtest.h>
 
@@ -162,10 +163,12 @@ TEST(DialogsLibrary, FontTextAndFileNameStayWithinTheirSizes) {
 
     Guarded<261> path;
     const std::string chosen = d.folder.here() + "/chosen.txt";
+    bool inProgramLocale = false;
     {
         Runner r([&](QDialog& dialog) {
             auto* chooser = qobject_cast<QFileDialog*>(&dialog);
             if (!chooser) return int(QDialog::Rejected);
+            inProgramLocale = dynamic_cast<platform::ProgramLocaleFileList*>(chooser->proxyModel()) != nullptr;
             chooser->selectFile(QString::fromStdString(chosen));
             return int(QDialog::Accepted);
         });
@@ -173,6 +176,7 @@ TEST(DialogsLibrary, FontTextAndFileNameStayWithinTheirSizes) {
     }
     EXPECT_EQ(path.text(), chosen);
     EXPECT_TRUE(path.intact());
+    EXPECT_TRUE(inProgramLocale) << "the list's dates and sizes in the program's locale";
 }
 
 TEST(DialogsLibrary, NewProjectWritesNameAndDeviceAndRefusesUnsafeNames) {
@@ -226,8 +230,8 @@ TEST(DialogsLibrary, AThrowInsideADialogAnswersMinusOneWithOneBox) {
         const char* box;
     };
     const Case cases[] = {
-        {[](QDialog&) -> int { throw std::runtime_error("runner failed"); }, "ZoDialogs OpenDialogOfType: runner failed"},
-        {[](QDialog&) -> int { throw 42; }, "ZoDialogs OpenDialogOfType: unknown exception"},
+        {[](QDialog&) -> int { throw std::runtime_error("runner failed"); }, "Сбой в OpenDialogOfType библиотеки ZoDialogs: runner failed"},
+        {[](QDialog&) -> int { throw 42; }, "Сбой в OpenDialogOfType библиотеки ZoDialogs: unknown exception"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);

@@ -424,6 +424,7 @@ int main(int argc, char** argv) {
     zo::configurator::UseLargeHeapPages();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Configurator");
+    SetProgramLocale();
     InstallQtTranslations(app);
     TSafeAnswers answers;
     zo::platform::setUiServices(&answers);

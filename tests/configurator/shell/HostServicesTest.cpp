@@ -50,6 +50,7 @@ struct Host {
 
 TEST(HostServices, CreateTakesRectangleScrollAndScale) {
     Host h;
+    h.form.resize(900, 700);  // room for the whole placement
     h.form.show();
     int32_t rect[4] = {10, 20, 410, 320};
     int32_t scroll[2] = {30, 40};
@@ -89,6 +90,38 @@ TEST(HostServices, CreateWithAPlacementTooSmallTakesTheDefaultSize) {
         EXPECT_EQ(h.window(h.count() - 1)->geometry(), c.expected) << c.rect[0] << "," << c.rect[1] << ","
                                                                    << c.rect[2] << "," << c.rect[3];
     }
+}
+
+// The MDI area has no scroll bars: a window stored on a larger screen opens
+// within the area, and a window within it stays within it when the area
+// shrinks (the docked panels take their room); one the user left reaching past
+// an edge stays where it is.
+TEST(HostServices, AWindowLargerThanTheAreaOpensFittedAndStaysWithinAsTheAreaShrinks) {
+    Host h;
+    h.form.resize(900, 700);
+    h.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.form));
+    const QSize room = h.form.MdiArea()->viewport()->size();
+    ASSERT_LT(room.width(), 1068);
+    ASSERT_LT(room.height(), 727);
+    int32_t maximized[4] = {0, 0, 1068, 727};
+    ASSERT_EQ(h.k.CreateSchemeWindow("Big", maximized, nullptr, nullptr), 0);
+    EXPECT_EQ(h.window(0)->geometry(), QRect(QPoint(0, 0), room));
+    int32_t low[4] = {room.width() - 200, room.height() - 100, room.width() + 100, room.height() + 50};
+    ASSERT_EQ(h.k.CreateSchemeWindow("Low", low, nullptr, nullptr), 0);
+    EXPECT_EQ(h.window(1)->geometry(), QRect(room.width() - 300, room.height() - 150, 300, 150));
+    int32_t inside[4] = {room.width() - 320, 10, room.width() - 20, 160};
+    ASSERT_EQ(h.k.CreateSchemeWindow("Inside", inside, nullptr, nullptr), 0);
+    h.window(1)->move(room.width() - 100, 40);  // reaching past the right edge by the user's hand
+
+    h.form.resize(700, 560);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QRect now(QPoint(0, 0), h.form.MdiArea()->viewport()->size());
+    ASSERT_LT(now.width(), room.width());
+    EXPECT_TRUE(now.contains(h.window(0)->geometry())) << h.window(0)->geometry().width();
+    EXPECT_TRUE(now.contains(h.window(2)->geometry()));
+    EXPECT_EQ(h.window(2)->size(), QSize(300, 150));
+    EXPECT_EQ(h.window(1)->pos(), QPoint(room.width() - 100, 40));
 }
 
 TEST(HostServices, SchemeWindowsCarryTheSheetIconOnceOneIsSet) {
@@ -217,6 +250,19 @@ TEST(HostServices, StatusTextOnTheFourPanels) {
     EXPECT_EQ(h.form.StatusPanel(0)->width(), 150);
     EXPECT_EQ(h.form.StatusPanel(1)->width(), 100);
     EXPECT_EQ(h.form.StatusPanel(3)->width(), 90);
+}
+
+// What the project's windows wrote (the pointer, the scale, a hint) goes when
+// the project closes; the connection state stays.
+TEST(HostServices, ClosingTheProjectClearsTheStatusOfItsWindows) {
+    Host h;
+    ASSERT_EQ(h.k.SetStatusText(0, "12 : 40"), 0);
+    ASSERT_EQ(h.k.SetStatusText(1, "100%"), 0);
+    ASSERT_EQ(h.k.SetStatusText(2, test::cp("Форма отображения схемы").c_str()), 0);
+    ASSERT_EQ(h.k.SetStatusText(3, "online"), 0);
+    h.form.Session().Close();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(h.form.StatusPanel(i)->text(), "") << i;
+    EXPECT_EQ(h.form.StatusPanel(3)->text(), "online");
 }
 
 TEST(HostServices, RepaintFromAnotherThreadIsQueuedOnce) {

@@ -244,7 +244,7 @@ TEST_F(MainRoad, ABlankNamedProjectRunsAndARuntimeEndingAtOnceIsNotStarted) {
     EXPECT_EQ(upload()->StartedPid(), 0);
     EXPECT_NE(after.find("Запуск \"Upload\\autoexec.bat\"  Result=30"), std::string::npos) << after;
     EXPECT_NE(after.find("Программа \"VT_win\" завершилась сразу после запуска, код 4"), std::string::npos) << after;
-    EXPECT_NE(after.find("VT_win: cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos) << after;
+    EXPECT_NE(after.find("VT_win: не открыт для приёма адрес 127.0.0.1:" + std::to_string(port)), std::string::npos) << after;
     EXPECT_EQ(mode(), 0) << "no debugging on a runtime that is not running";
     EXPECT_EQ(after.find("Запущена отладка"), std::string::npos) << after;
 }

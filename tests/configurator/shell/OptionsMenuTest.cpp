@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -336,6 +337,29 @@ TEST_F(ShippedOptions, BooleansShowTheirListTextsAndAChosenOneIsStored) {
     EXPECT_EQ(current, "Да");
     EXPECT_EQ(ProgramOptionBlocks().Visible[0], 0);
     EXPECT_EQ(ProgramOptionBlocks().Visible[1], 1);
+}
+
+// The status bar as the inspector's record writes it.
+std::string statusPanel2;
+int32_t recordStatus(int32_t panel, const char* text) {
+    if (panel == 2) statusPanel2 = text ? text : "";
+    return 0;
+}
+
+// The row's text the pointer put into the status bar goes with the dialog.
+TEST_F(ShippedOptions, TheRowsStatusTextGoesWhenTheDialogCloses) {
+    const TSetStatusTextProc saved = kernel_.kernel().Inspector.SetStatusText;
+    kernel_.kernel().Inspector.SetStatusText = &recordStatus;
+    statusPanel2.clear();
+    show(1, [&](TOptionsDialog& options) {
+        TObjInspect& inspector = *options.Inspector;
+        const TInspectorGrid& g = inspector.Grid();
+        QTest::mouseMove(inspector.Image1(), QPoint(g.Width / 2, g.CaptionHeight() + 1 + g.RowHeight() / 2));
+        EXPECT_EQ(platform::cp1251ToUtf8(statusPanel2), "ShowGrid (Boolean)  Показывать сетку");
+        return int(QDialog::Rejected);
+    });
+    kernel_.kernel().Inspector.SetStatusText = saved;
+    EXPECT_EQ(statusPanel2, "");
 }
 
 // Node 2 is "Обновление" (ConfiguratorUpdate): its FIELD rows (the two dates,

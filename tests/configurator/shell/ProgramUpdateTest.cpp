@@ -41,6 +41,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -158,13 +159,28 @@ TEST_F(Library, CheckTellsOfANewVersionAndWritesTheUpdateList) {
     EXPECT_FALSE(fs::exists(prog("Update/Configurator"))) << "a check downloads nothing";
 }
 
+// The lines the library logs (from its worker thread), as it wrote them.
+std::mutex g_linesMutex;
+std::vector<std::string> g_lines;
+void keepLine(const char* text, uint8_t) {
+    const std::lock_guard lock(g_linesMutex);
+    g_lines.emplace_back(text ? text : "");
+}
+
 TEST_F(Library, NoSourceIsNoConnection) {
     TConnectSettings s = settings();
-    put(s.UpdateSource, (source.dir.path() / "gone").string());
+    const std::string gone = (source.dir.path() / "gone").string();
+    put(s.UpdateSource, gone);
     ConnectOptionsPtr->SetSettings(&s);
+    g_lines.clear();
+    ConnectOptionsPtr->Log = keepLine;
     ASSERT_TRUE(run(true));
+    ConnectOptionsPtr->Log = nullptr;
     EXPECT_NE(ZO_FIELD(settings(), ConnectError), 0);
     EXPECT_EQ(ZO_FIELD(settings(), UpdateAvailable1), 0);
+    // Told in Russian, in Windows-1251 as every library logs.
+    const std::lock_guard lock(g_linesMutex);
+    EXPECT_EQ(g_lines, std::vector<std::string>{cp("Не получен список обновлений из \"" + gone + "\"")});
 }
 
 TEST_F(Library, AppliedUpdateReplacesFilesByRenameAndIsNotOfferedAgain) {

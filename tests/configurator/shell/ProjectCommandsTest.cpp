@@ -7,6 +7,7 @@
 #include "configurator/link/ProjectSession.h"
 #include "configurator/shell/MainForm.h"
 #include "configurator/shell/ProjectCommands.h"
+#include "configurator/shell/QtTranslations.h"
 #include "configurator/shell/RecentFiles.h"
 #include "platform/Web.h"
 #include "platform/DialogHook.h"
@@ -27,10 +28,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utime.h>
 
 namespace zo::configurator {
 namespace {
@@ -165,6 +169,42 @@ TEST(ProjectCommands, OpenCancelChangesNothing) {
     EXPECT_EQ(f.fake.count("OpenProject"), 0);
     EXPECT_EQ(f.form.Session().Name(), "Old");
     EXPECT_EQ(f.form.windowTitle(), "before");
+}
+
+// The open dialog lists the files' dates and sizes in the program's locale,
+// Russian, whatever the system's locale is.
+TEST(ProjectCommands, TheOpenDialogListsDatesAndSizesInTheProgramLocale) {
+    Fixture f;
+    const std::string file = f.dir.str() + "/Project/Pump.hc";
+    test::writeBytes(file, std::string(2048, 'x'));
+    const time_t when = QDateTime(QDate(2026, 12, 12), QTime(20, 25)).toSecsSinceEpoch();
+    const utimbuf times{when, when};
+    ASSERT_EQ(::utime(file.c_str(), &times), 0);
+    const QLocale before;
+    SetProgramLocale();
+    QString date, size;
+    Runner r([&](QDialog& dialog) {
+        const auto* view = dialog.findChild<QTreeView*>("treeView");
+        if (!view) return int(QDialog::Rejected);
+        // The list fills in the background; a row not found leaves both texts empty.
+        (void)QTest::qWaitFor(
+            [&] {
+                const QAbstractItemModel* list = view->model();
+                for (int row = 0; row < list->rowCount(view->rootIndex()); ++row) {
+                    if (list->index(row, 0, view->rootIndex()).data().toString() != "Pump.hc") continue;
+                    size = list->index(row, 1, view->rootIndex()).data().toString();
+                    date = list->index(row, 3, view->rootIndex()).data().toString();
+                    return true;
+                }
+                return false;
+            },
+            10000);
+        return int(QDialog::Rejected);
+    });
+    f.commands->OpenProjectExecute();
+    QLocale::setDefault(before);
+    EXPECT_EQ(date.toStdString(), "12.12.26 20:25");
+    EXPECT_EQ(size.toStdString(), "2,00 кБ");
 }
 
 TEST(ProjectCommands, OpenChosenFileClosesTheOldOneFirst) {

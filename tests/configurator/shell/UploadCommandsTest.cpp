@@ -6,6 +6,7 @@
 #include "platform/DialogHook.h"
 #include "platform/Web.h"
 #include "CommandsFixture.h"
+#include "platform/ProgramLocaleFileList.h"
 
 #include <gtest/gtest.h>
 
@@ -74,14 +75,17 @@ TEST(UploadCommands, ConfigurationFileToTheChosenFile) {
     Fixture f;
     const std::string chosen = f.dir.str() + "/Configuration/Pump.cfg";
     QString title;
+    bool inProgramLocale = false;
     Runner r([&](QDialog& dialog) {
         auto* chooser = qobject_cast<QFileDialog*>(&dialog);
         title = chooser->windowTitle();
+        inProgramLocale = dynamic_cast<platform::ProgramLocaleFileList*>(chooser->proxyModel()) != nullptr;
         chooser->selectFile(QString::fromStdString(chosen));
         return int(QDialog::Accepted);
     });
     f.form.Action("ProjectCreateCFG")->trigger();
     EXPECT_EQ(title, QString::fromUtf8("Сохранение конфигурации"));
+    EXPECT_TRUE(inProgramLocale) << "the list's dates and sizes in the program's locale";
     ASSERT_EQ(f.fake.count("CreateConfigFile"), 1);
     EXPECT_EQ(f.fake.callsOf("CreateConfigFile")[0].args,
               (std::vector<std::string>{chosen, "CreateConfig.log", "<nil>"}));

@@ -4,16 +4,20 @@
 #include "configurator/shell/MainForm.h"
 #include "configurator/shell/MainMenus.h"
 #include "configurator/shell/WindowMenu.h"
+#include "configurator/windows/CustomDockForm.h"
 #include "support/FakeSchemeWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
@@ -157,6 +161,67 @@ TEST(WindowMenu, PanelsCheckedByVisibilityAndToggledByTheirItems) {
     EXPECT_FALSE(again->isChecked());
     again->trigger();
     EXPECT_TRUE(f.form.statusBar()->isVisible());
+}
+
+// A double click of the left button on a frame's title strip (its own title
+// bar, else the top of the frame where Qt draws one).
+void doubleClick(QDockWidget* frame) {
+    QWidget* strip = frame->titleBarWidget() ? frame->titleBarWidget() : frame;
+    const QPoint at(12, frame->titleBarWidget() ? strip->height() / 2 : 4);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, strip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(strip, &click);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+TEST(WindowMenu, APanelFloatedByADoubleClickShowsAndItsItemTellsTheTruth) {
+    Fixture f;
+    auto* frame = f.form.findChild<TCustomDockFormEx*>("PanelLogDock");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->isFloating());
+    QMenu* menu = MainMenu(f.form, "Windows");
+    ASSERT_NE(menu, nullptr);
+    auto checked = [&] {
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (a->text() == PanelCaption(*frame)) return a->isChecked();
+        ADD_FAILURE() << "no item for the panel";
+        return false;
+    };
+    // The frame is shown once on its way out of the dock (a window mapped and
+    // unmapped in quick succession may be lost by the window manager).
+    int shows = 0;
+    struct Count : QObject {
+        int& shows;
+        explicit Count(int& s) : shows(s) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show) ++shows;
+            return false;
+        }
+    } count(shows);
+    frame->installEventFilter(&count);
+    doubleClick(frame);
+    ASSERT_TRUE(frame->isFloating());
+    EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(checked());
+    // Within the screen whatever its size: a frame past its edges would be fitted back in.
+    const QRect screen = frame->screen()->availableGeometry();
+    frame->setGeometry(screen.x() + 60, screen.y() + 50, 300, 120);
+    const QPoint floated = frame->pos();
+
+    // Docked again by a double click on its caption, floated again: shown where it floated.
+    doubleClick(frame);
+    ASSERT_FALSE(frame->isFloating());
+    EXPECT_TRUE(checked());
+    doubleClick(frame);
+    ASSERT_TRUE(frame->isFloating());
+    EXPECT_EQ(frame->pos(), floated);
+    // The deferred visibility has nothing left to change.
+    QTest::qWait(250);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(checked());
+    frame->removeEventFilter(&count);
 }
 
 TEST(WindowMenu, CaptionCutToThirtyOneCharactersElseNameElseClass) {

@@ -8,6 +8,8 @@
 #include "configurator/windows/MemoryStream.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
@@ -365,6 +367,59 @@ TEST(DockForms, DoubleClickOnTheGrabberFloatsThePanelWhereItFloatedLast) {
     ASSERT_TRUE(p->isFloating());
     EXPECT_EQ(p->Bounds(), (TEdges{150, 120, 450, 420}));
     EXPECT_TRUE(p->isVisible());
+}
+
+TEST(DockForms, APanelDockedBackByItsCaptionIsRecordedShownWhereItFloated) {
+    Window w;
+    TCustomDockFormCep* p = w.panel("Tree", "Tree");
+    w.left->Dock(p);
+    w.show();
+    p->setFloating(true);
+    p->setGeometry(130, 110, 250, 200);
+    Window::settle();
+    const TEdges floated = p->Bounds();
+    TDockCaptionCep* caption = p->CaptionBar();
+    ASSERT_NE(caption, nullptr);
+    const QPoint at(10, caption->height() / 2);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, caption->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(caption, &click);
+    Window::settle();
+    ASSERT_FALSE(p->isFloating());
+    // Qt hid the frame on its way into the dock: no hide of the user's.
+    TFloatRecord rec;
+    ASSERT_TRUE(w.floatTree.Find(p->widget(), &rec));
+    EXPECT_EQ(rec.Visible, 1);
+    EXPECT_EQ((TEdges{rec.Left, rec.Top, rec.Right, rec.Bottom}), floated);
+    // A hide of a floating frame is recorded.
+    p->setFloating(true);
+    p->hide();
+    Window::settle();
+    ASSERT_TRUE(w.floatTree.Find(p->widget(), &rec));
+    EXPECT_EQ(rec.Visible, 0);
+}
+
+TEST(DockForms, AFloatingFrameLargerThanTheWorkAreaIsFittedIntoIt) {
+    Window w;
+    TCustomDockFormCep* p = w.panel("Tree", "Tree");
+    w.left->Dock(p);
+    w.show();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    // Restored from a record of a larger screen.
+    const int top = work.top() + 84;
+    w.floatTree.Store(ControlKey(p->widget()),
+                      {24, work.left() + 20, top, work.left() + 300, top + work.height() + 200, 1});
+    ASSERT_TRUE(w.floatTree.Restore(p));
+    Window::settle();
+    EXPECT_LE(p->frameGeometry().height(), work.height());
+    // Dragged out of a dock as long as the screen and let go low on it: Qt
+    // shows the frame again when the drag ends.
+    p->hide();
+    p->setGeometry(work.left() + 40, work.top() + 100, 280, work.height());
+    ASSERT_FALSE(work.contains(p->frameGeometry()));
+    p->show();
+    EXPECT_TRUE(work.contains(p->frameGeometry()));
+    EXPECT_EQ(p->frameGeometry().left(), work.left() + 40);
 }
 
 TEST(FrameSite, ATrailerAloneChangesOnlyTheSize) {

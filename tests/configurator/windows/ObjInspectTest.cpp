@@ -14,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <filesystem>
 #include <memory>
@@ -176,6 +179,34 @@ TEST_F(Inspector, RowsArePaintedInTheirStylesWithTheMarkOnTheSelectedRow) {
     EXPECT_EQ(at(3, 2), QColor(0xD6, 0xD2, 0xF2));           // the selected row's mark cell
     EXPECT_EQ(at(13, 1), QColor(0xD6, 0xD2, 0xCA));          // a mark cell of another row
     EXPECT_EQ(form->Grid().SelectedRow, 2);
+}
+
+TEST_F(Inspector, ATextCutByANarrowGridShowsWholeAsItsToolTip) {
+    Record col("\\Desc.xml/STRUCT/Col");
+    ASSERT_EQ(replace({col.instance()}, "Col"), 0);
+    form->show();
+    auto cell = [&](int row, bool name) {
+        const TInspectorGrid& g = form->Grid();
+        const int x = name ? (11 + g.NameWidth) / 2 : g.Width / 2;
+        return QPoint(x, g.CaptionHeight() + 1 + row * g.RowHeight() + g.RowHeight() / 2);
+    };
+    auto settle = [&](int width) {
+        form->resize(width, 400);
+        QApplication::processEvents();
+        form->FormPaint();
+    };
+    settle(300);
+    EXPECT_EQ(form->CutTextAt(cell(1, true)), "");  // the name "GridColor" fits
+    EXPECT_EQ(form->CutTextAt(cell(0, false)), "");
+    settle(70);
+    EXPECT_EQ(form->CutTextAt(cell(1, true)), "GridColor");
+    EXPECT_EQ(form->CutTextAt(cell(0, false)), QString::fromUtf8("  - Col (Цвет)"));  // the group row
+    EXPECT_EQ(form->CutTextAt(QPoint(5, 2)), "");  // the header
+    const QPoint at = cell(1, true);
+    QHelpEvent help(QEvent::ToolTip, at, form->Image1()->mapToGlobal(at));
+    QApplication::sendEvent(form->Image1(), &help);
+    EXPECT_EQ(QToolTip::text(), "GridColor");
+    QToolTip::hideText();
 }
 
 TEST_F(Inspector, TheSecondRecordOfAMultiSelectionShowsItsOwnValues) {

@@ -8,6 +8,7 @@
 #include "platform/DialogHook.h"
 #include "support/FakeKernel.h"
 #include "support/TestSupport.h"
+#include "platform/ProgramLocaleFileList.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ protected:
         platform::setDialogRunner([file, this](QDialog& dialog) {
             auto& chooser = static_cast<QFileDialog&>(dialog);
             proposed = chooser.selectedFiles().value(0);
+            inProgramLocale = dynamic_cast<platform::ProgramLocaleFileList*>(chooser.proxyModel()) != nullptr;
             if (file.isEmpty()) return int(QDialog::Rejected);
             chooser.selectFile(file);
             return int(QDialog::Accepted);
@@ -92,6 +94,7 @@ protected:
     Hit hit;
     QStringList opened;
     QString proposed;
+    bool inProgramLocale = false;  // the list's dates and sizes in the program's locale
 };
 
 TEST_F(SchemActions, TwelveActionsWithTheirCaptions) {
@@ -207,6 +210,7 @@ TEST_F(SchemActions, SavedPictureDecodesToTheViewsSizeAndTheViewStaysUnstamped) 
     form->Commands()->SchemSaveAsExecute();
     platform::setDialogRunner({});
     EXPECT_EQ(QFileInfo(proposed).fileName(), QString::fromUtf8("Лист_1_.jpg"));
+    EXPECT_TRUE(inProgramLocale);
     EXPECT_EQ(decodedSize(target), before.size());
     EXPECT_EQ(form->Bitmap(), before);
     EXPECT_EQ(test::filesIn(dir.str()), std::vector<std::string>{"view.jpg"});

@@ -9,12 +9,15 @@
 #include "configurator/link/SchemeLink.h"
 #include "configurator/shell/SchemeWindowServices.h"
 #include "configurator/windows/DragMimeType.h"
+#include "configurator/windows/SchemActions.h"
 #include "configurator/windows/SchemForm.h"
 #include "platform/Cp1251.h"
 
 #include "common/abi/DragObject.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPointer>
@@ -184,6 +187,26 @@ TEST_F(SchemFormCalls, AHintGoesWithThePointerOrItsObject) {
     move(at(61, 60));
     QTest::qWait(800);
     EXPECT_EQ(form->ShownHint(), nullptr);
+}
+
+// The block's hint would stay drawn over the menu until the pointer moved.
+TEST_F(SchemFormCalls, AHintGoesWhenTheContextMenuOpens) {
+    fake.setHook<TSheetMouseMoveProc>(
+        "SheetMouseMove", [](const char*, int32_t, int32_t, char* status, char* hint, int16_t*, uint8_t*) {
+            status[0] = 0;
+            std::strcpy(hint, "AND 1");
+            return 0;
+        });
+    move(at(60, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ShownHint() != nullptr; }, 5000));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at(60, 60), form->Canvas()->mapToGlobal(at(60, 60)));
+    QCoreApplication::sendEvent(form->Canvas(), &menu);
+    EXPECT_TRUE(form->Commands()->PopupMenu()->isVisible());
+    EXPECT_EQ(form->ShownHint(), nullptr);
+    // Nor does the pending hint come back over the open menu.
+    QTest::qWait(700);
+    EXPECT_EQ(form->ShownHint(), nullptr);
+    form->Commands()->PopupMenu()->hide();
 }
 
 TEST_F(SchemFormCalls, RightEdgeDragAtDoubleScaleGivesResizeSheetItsAmounts) {

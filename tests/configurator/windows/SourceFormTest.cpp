@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
@@ -240,6 +241,37 @@ TEST_F(SourceWindow, TheBlockDescriptionOpensAPictureWindowPerRequest) {
     EXPECT_EQ(windows[0]->size(), QSize(40, 20));  // the block picture window, sized to the picture
     EXPECT_TRUE(windows[0]->windowFlags() & Qt::Tool);
     EXPECT_EQ(LibraryKernel::released, 2);
+}
+
+TEST_F(SourceWindow, TheBlockDescriptionChosenFromThePopupOpensBesideTheBlock) {
+    form->ReloadSource("\\Device\\Dev.dev");
+    form->move(40, 60);
+    form->show();
+    QWidget* viewport = form->TreeView1()->viewport();
+    const QPoint at = centre(item("OR"));
+    form->TreeView1MouseMove(at);
+    // The right release opens the menu; the pointer leaves the tree for it
+    // (which forgets the node under the pointer) and picks the description.
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    QMenu* menu = form->PopupMenuElement();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form->TreeView1(), &leave);
+    ASSERT_EQ(form->CurrentNode(), nullptr);
+    QAction* info = menu->findChild<QAction*>("SourceInfFBD");
+    ASSERT_TRUE(info && info->isVisible());
+    EXPECT_EQ(info->text(), QString::fromUtf8("Описание блока \"OR\" (ИЛИ)"));
+    info->trigger();
+    menu->hide();
+    const auto windows = form->findChildren<QWidget*>("FormShowBMP");
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_EQ(LibraryKernel::released, 1);
+    // Beside the block's row, right of the tree, its top level with the row's;
+    // not over the main window's corner.
+    const int rowTop = viewport->mapToGlobal(form->TreeView1()->visualItemRect(item("OR")).topLeft()).y();
+    const int treeRight = form->TreeView1()->mapToGlobal(QPoint(form->TreeView1()->width(), 0)).x();
+    EXPECT_EQ(windows[0]->pos(), QPoint(treeRight + 8, rowTop));
 }
 
 TEST_F(SourceWindow, AFileOfTheListOpensBelowTheProgramFolderOnlyWhenRelative) {
