@@ -28,18 +28,18 @@ class TProjectSession;
 
 // "Project" + the first N from 1 for which <folder>/Project<N>.hc does not exist.
 QString ProposedProjectName(const QString& projectFolder);
-// Empty when the name can be a project's file name, else the message (Windows-1251):
-// empty, longer than 60 characters, holding a separator, ".." or a character
-// a file name cannot hold.
-std::string ProjectNameError(const std::string& name);
+// Empty when the name (Windows-1251, as the kernel is handed it) can be a
+// project's file name, else the message: empty, longer than 60 characters,
+// holding a separator, ".." or a character a file name cannot hold.
+QString ProjectNameError(const std::string& name);
 // The box that refuses a project path the kernel cannot name (characters
-// outside Windows-1251), naming the path readably; caption in Windows-1251.
-void ReportUnnamablePath(const QString& path, const std::string& caption);
+// outside Windows-1251), naming the path readably.
+void ReportUnnamablePath(const QString& path, const QString& caption);
 // Before a project file is opened (command line, open, recent list): empty
-// when the kernel may be handed it, else the message (Windows-1251) that
-// refuses it - a path outside Windows-1251, a file name New and Save As would
-// refuse as a project's name, no such file, a folder.
-std::string OpenedFileError(const QString& path);
+// when the kernel may be handed it, else the message that refuses it - a path
+// outside Windows-1251, a file name New and Save As would refuse as a
+// project's name, no such file, a folder.
+QString OpenedFileError(const QString& path);
 // Shows OpenedFileError's message when there is one; true when path may be opened.
 bool CheckOpenedFile(const QString& path);
 // The box for an open of path that came to Unnamable or NotProject; nothing for other results.
