@@ -222,7 +222,7 @@ void TMainForm::FormCreate(const QString& folderGiven) {
     QDir::setCurrent(programFolder);
     LoadLogsLibrary("\\system", qApp, nullptr);
     if (!LogsOptionsPtr)
-        platform::showMessage(ZO_RU("Не возможно загрузить библиотеку ") + "\"ZoLogs.so\"", {},
+        platform::showMessage(QString::fromUtf8("Не возможно загрузить библиотеку \"ZoLogs.so\""), QString(),
                               platform::MessageKind::Error);
     else if (LogsOptionsPtr->OpenLog)
         LogsOptionsPtr->OpenLog(kProgramLogName, 20000);
@@ -235,8 +235,7 @@ void TMainForm::FormCreate(const QString& folderGiven) {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
-    const std::string folder = platform::qstringToCp1251(programFolder);
-    WriteLog((ZO_RU("Запуск конструктора  Путь: ") + "\"" + folder + "\"").c_str(), LogLevel::Information);
+    LogLine(QString::fromUtf8("Запуск конструктора  Путь: \"") + programFolder + "\"", LogLevel::Information);
     LoadConvertLibrary("\\system", &WriteLog);
     session_.BindKernel(qApp, &WriteLog);
     setWindowTitle(kCaption);
@@ -318,8 +317,7 @@ void TMainForm::FormDestroy() {
     UnloadConvertLibrary(&WriteLog);
     if (LogsOptionsPtr) {
         if (LogsOptionsPtr->WriteLine)
-            LogsOptionsPtr->WriteLine(kProgramLogName, ZO_RU("Завершение работы конструктора").c_str(), 3,
-                                      LogLevel::Milestone);
+            LogLine(QString::fromUtf8("Завершение работы конструктора"), LogLevel::Milestone);
         if (LogsOptionsPtr->CloseLog) LogsOptionsPtr->CloseLog(kProgramLogName, "");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -357,7 +355,7 @@ int TMainForm::SetStatusText(int panel, const QString& text) {
     try {
         panels_[panel]->setText(text);
     } catch (...) {
-        WriteLog(ZO_RU("Ошибка вывода текста в StatusBar").c_str(), LogLevel::Error);
+        LogLine(QString::fromUtf8("Ошибка вывода текста в StatusBar"), LogLevel::Error);
         return -2;
     }
     return 0;

@@ -81,9 +81,14 @@ void openFile(const std::string& path) {
     platform::OpenUrlInBrowser(QUrl::fromLocalFile(QString::fromStdString(platform::nativePath(path))).toString());
 }
 
-void report(const TSchemeCommandLink& link, const std::string& text) {
+void report(const TSchemeCommandLink& link, const QString& text) {
     link.Log(text, 3);
-    platform::showMessage(text);
+    platform::showMessage(text, QString());
+}
+
+// A file the kernel named (Windows-1251) that is not there.
+QString notFound(const std::string& path) {
+    return QString::fromUtf8("Не найден файл \"") + platform::cp1251ToQString(path) + "\".";
 }
 
 }  // namespace
@@ -170,14 +175,14 @@ void TSchemActions::SchemCodFBDExecute() {
     const TSchemeCommandLink kernel = Link();
     const std::string library = kernel.BlockLibrary(form_.GetSchemeName(), hit.blockIndex);
     if (library.empty()) {
-        report(kernel, ZO_RU("Не задан файл исходного кода."));
+        report(kernel, QString::fromUtf8("Не задан файл исходного кода."));
         return;
     }
     const std::string programFolder = joinFolder(kernel.DeviceRuntimeFolder(), kernel.DeviceProgram());
     const std::string path = joinFolder(programFolder, library);
     // A library value leading out of the device's program folder is never opened.
     if (!safeRelative(library)) {
-        report(kernel, ZO_RU("Не найден файл") + " \"" + path + "\".");
+        report(kernel, notFound(path));
         return;
     }
     if (platform::fileExists(path)) {
@@ -190,7 +195,7 @@ void TSchemActions::SchemCodFBDExecute() {
         openFile(found.front());
         return;
     }
-    report(kernel, ZO_RU("Не найден файл") + " \"" + path + "\".");
+    report(kernel, notFound(path));
 }
 
 void TSchemActions::SchemInfFBDExecute() {
@@ -212,7 +217,7 @@ void TSchemActions::ShemHelpFBDExecute() {
     const TSchemeCommandLink kernel = Link();
     const std::string path = kernel.BlockPath(form_.GetSchemeName(), hit.blockIndex);
     if (path.empty()) {
-        report(kernel, ZO_RU("Не задан файл исходного кода."));
+        report(kernel, QString::fromUtf8("Не задан файл исходного кода."));
         return;
     }
     const std::string encoded = platform::UrlEncode(platform::cp1251ToUtf8(path));
@@ -264,10 +269,10 @@ void TSchemActions::SchemSaveAsExecute() {
                                           QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
     QString error;
     if (!SaveJpeg(picture, fileName, 90, &error)) {
-        platform::showMessage(platform::qstringToCp1251(fileName + "\r\n" + error), {}, platform::MessageKind::Error);
+        platform::showMessage(fileName + "\r\n" + error, QString(), platform::MessageKind::Error);
         return;
     }
-    kernel.Log(ZO_RU("Создан файл:") + " \"" + platform::qstringToCp1251(fileName) + "\"", 1);
+    kernel.Log(QString::fromUtf8("Создан файл: \"") + fileName + "\"", 1);
     form_.RefreshScheme();
 }
 
