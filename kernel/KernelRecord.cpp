@@ -4,7 +4,7 @@
 #include "kernel/BlockDrop.h"
 #include "kernel/BlockPreview.h"
 #include "kernel/BlockPictures.h"
-#include "kernel/HitTest.h"
+#include "kernel/SheetHits.h"
 #include "kernel/ConfigFile.h"
 #include "kernel/DebugMode.h"
 #include "kernel/KernelLog.h"

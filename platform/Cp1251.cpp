@@ -122,4 +122,6 @@ std::string readableCp1251(const QString& text) {
     return out;
 }
 
+QString readable(const QString& text) { return cp1251ToQString(readableCp1251(text)); }
+
 }  // namespace zo::platform

@@ -20,6 +20,8 @@ std::string qstringToCp1251(const QString& text, bool* lossless = nullptr);
 // written as "<U+XXXX>" (its code point), so that a message can name such
 // text readably.
 std::string readableCp1251(const QString& text);
+// The same kept as a QString (the characters Windows-1251 holds as they are).
+QString readable(const QString& text);
 
 }  // namespace zo::platform
 

@@ -51,4 +51,12 @@ Answer ask(const std::string& text, const std::string& caption, Buttons buttons)
     return uiServices().ask(text, caption, buttons);
 }
 
+void showMessage(const QString& text, const QString& caption, MessageKind kind) {
+    uiServices().showMessage(qstringToCp1251(text), qstringToCp1251(caption), kind);
+}
+
+Answer ask(const QString& text, const QString& caption, Buttons buttons) {
+    return uiServices().ask(qstringToCp1251(text), qstringToCp1251(caption), buttons);
+}
+
 }  // namespace zo::platform

@@ -2,7 +2,10 @@
 // The one replaceable hook through which every message box and question of the
 // system goes: the program installs one over QMessageBox, tests install a
 // recorder, and without either the text goes to stderr with the safe answer.
-// Texts are Windows-1251.
+// Texts are Windows-1251; the window side hands QString texts to the
+// shortcuts below, which make them Windows-1251 here, once.
+
+#include <QString>
 
 #include <string>
 
@@ -34,5 +37,8 @@ UiServices* setUiServices(UiServices* services);
 // Shortcuts.
 void showMessage(const std::string& text, const std::string& caption = {}, MessageKind kind = MessageKind::Information);
 Answer ask(const std::string& text, const std::string& caption, Buttons buttons);
+// The same for texts of the window side.
+void showMessage(const QString& text, const QString& caption, MessageKind kind = MessageKind::Information);
+Answer ask(const QString& text, const QString& caption, Buttons buttons);
 
 }  // namespace zo::platform

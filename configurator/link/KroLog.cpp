@@ -1,6 +1,7 @@
 #include "configurator/link/KroLog.h"
 
 #include "common/LibraryBinding.h"
+#include "platform/Cp1251.h"
 
 #include <atomic>
 
@@ -47,5 +48,7 @@ extern "C" void WriteLog(const char* text, uint8_t level) {
     TLogsOptions* logs = g_logs.load();
     if (logs && logs->WriteLine) logs->WriteLine(kProgramLogName, text ? text : "", 3, level);
 }
+
+void LogLine(const QString& text, uint8_t level) { WriteLog(platform::qstringToCp1251(text).c_str(), level); }
 
 }  // namespace zo::configurator

@@ -5,6 +5,8 @@
 
 #include "common/abi/LogsOptions.h"
 
+#include <QString>
+
 #include <string>
 
 namespace zo::configurator {
@@ -34,5 +36,7 @@ bool LogsLibraryBound();
 // The program's TLogProc: WriteLine("Vezevire.log", text, 3, level) while the
 // logging library is bound, nothing otherwise. Callable from any thread.
 extern "C" void WriteLog(const char* text, uint8_t level);
+// A line of the window side (QString), made Windows-1251 here.
+void LogLine(const QString& text, uint8_t level);
 
 }  // namespace zo::configurator

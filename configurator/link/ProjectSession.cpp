@@ -97,11 +97,6 @@ QString TProjectSession::ShownPath() const { return folder_.isEmpty() ? name_ : 
 
 QString TProjectSession::DeviceFilePath() const { return platform::cp1251ToQString(DeviceFilePathText()); }
 
-void TProjectSession::Assign(const QString& folder, const QString& name) {
-    folder_ = withSeparator(folder);
-    name_ = name;
-}
-
 bool TProjectSession::KernelCanName(const QString& path) {
     bool lossless = true;
     platform::qstringToCp1251(path, &lossless);
@@ -147,29 +142,23 @@ SessionResult TProjectSession::New(const std::string& name, const std::string& d
 }
 
 SessionResult TProjectSession::Open(const QString& path) {
-    SetFile(path);
-    return OpenAssigned();
-}
-
-SessionResult TProjectSession::OpenAssigned() {
+    const QString file = ProjectFileOf(path);
     if (!record_) {
         clear();
         return SessionResult::NotBound;
     }
-    if (!KernelCanName(FilePath())) {
+    if (!KernelCanName(file)) {
         clear();
         emit Closed();
         return SessionResult::Unnamable;
     }
     emit Closing();
-    const int32_t r = record_->OpenProject ? record_->OpenProject(cp(FilePath()).c_str()) : -1;
+    const int32_t r = record_->OpenProject ? record_->OpenProject(cp(file).c_str()) : -1;
     if (r != 0) {
-        if (record_->CloseProject) record_->CloseProject("");
-        clear();
-        emit Closed();
-        if (!record_->OpenProject) return SessionResult::NotBound;
-        return r == kOpenRootNotOne || r == kOpenNoProjectRecord ? SessionResult::NotProject : SessionResult::Refused;
+        const SessionResult failed = OpenFailed(r);
+        return record_->OpenProject ? failed : SessionResult::NotBound;
     }
+    SetFile(file);
     Keep();
     emit Opened();
     return SessionResult::Done;
@@ -249,6 +238,7 @@ void TProjectSession::Close() {
 void TProjectSession::CloseForExit() {
     emit Closing();
     if (record_ && record_->CloseProject) record_->CloseProject("");
+    clear();
 }
 
 bool TProjectSession::DiffersFromFile() const {
@@ -344,8 +334,10 @@ std::string TProjectSession::DeviceProgramText() const {
 
 int TProjectSession::Mode() const { return record_ && record_->GetMode ? record_->GetMode() : -1; }
 
-void TProjectSession::SetMode(KernelMode mode) const {
-    if (record_ && record_->SetMode) record_->SetMode(uint8_t(mode));
+void TProjectSession::SetMode(KernelMode mode) {
+    if (!record_ || !record_->SetMode) return;
+    record_->SetMode(uint8_t(mode));
+    emit ModeChanged();
 }
 
 SessionResult TProjectSession::BuildProjectFolder(const char* logName) const {

@@ -117,18 +117,14 @@ public:
     // The project file a chosen path stands for: its folder (absolute, with its
     // separator) + its name without extension + ".hc".
     static QString ProjectFileOf(const QString& path);
-    // Names the project without opening it (the command line, before the
-    // kernel is started): folder with or without its separator.
-    void Assign(const QString& folder, const QString& name);
 
     // NewProject: on success the project is open, never saved.
     SessionResult New(const std::string& name, const std::string& deviceFile);
-    // OpenProject of <folder><name>.hc, whatever extension the path has. On a
-    // failure the kernel's project is closed and none is open. A path the
+    // OpenProject of <folder><name>.hc, whatever extension the path has; the
+    // project is open (named by that file) only once the kernel has opened it.
+    // On a failure the kernel's project is closed and none is open. A path the
     // kernel cannot name reaches no kernel call (Unnamable, no project).
     SessionResult Open(const QString& path);
-    // Opens the project Assign named.
-    SessionResult OpenAssigned();
     // SaveProject to path; on success the project's file is path. A path the
     // kernel cannot name is not saved to (Unnamable, nothing changed). The
     // save holds the folder it writes into against other instances' saves
@@ -140,7 +136,8 @@ public:
     SessionResult Save(const QString& path, const TFileStamp* accepted = nullptr, TFileStamp* found = nullptr);
     // CloseProject of the project's file; no project afterwards.
     void Close();
-    // As the program ends: the kernel's project closed, the names kept.
+    // As the program ends: the kernel's project closed and none open, told by
+    // Closing alone (the windows are going).
     void CloseForExit();
     // Whether the project holds work its file lacks: the kernel's work text of
     // it now against the one when it was opened or last saved, in memory. A
@@ -183,7 +180,7 @@ public:
     // -- Modes and builds ------------------------------------------------------------------------
     // -1 while unbound.
     int Mode() const;
-    void SetMode(KernelMode mode) const;
+    void SetMode(KernelMode mode);
     // The kernel's upload-folder build, logging into logName.
     SessionResult BuildProjectFolder(const char* logName) const;
     // The configuration file; libraries (when given) gets the code files of its blocks.
@@ -205,6 +202,8 @@ signals:
     void Closed();
     // The project is kept in another file now (saved, saved as, or first saved).
     void Renamed();
+    // The kernel was asked to change its editing mode (SetMode).
+    void ModeChanged();
 
 private:
     void SetFile(const QString& path);

@@ -64,4 +64,6 @@ void TSchemeCommandLink::Log(const std::string& text, uint8_t level) const {
     if (record_ && record_->KernelLog) record_->KernelLog(text.c_str(), level);
 }
 
+void TSchemeCommandLink::Log(const QString& text, uint8_t level) const { Log(platform::qstringToCp1251(text), level); }
+
 }  // namespace zo::configurator

@@ -41,6 +41,8 @@ public:
     std::string DeviceRuntimeFolder() const;
     std::string DeviceProgram() const;
     void Log(const std::string& text, uint8_t level) const;
+    // A line of the window side, made Windows-1251 here.
+    void Log(const QString& text, uint8_t level) const;
 
 private:
     TKernelOptions* record_;

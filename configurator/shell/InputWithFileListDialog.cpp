@@ -23,8 +23,8 @@ namespace zo::configurator {
 namespace {
 
 // A word-wrapped label as narrow as its text, at most maxWidth wide.
-QLabel* makeLabel(QDialog& dialog, const char* name, const std::string& text, int left, int top, int maxWidth) {
-    auto* label = new QLabel(platform::cp1251ToQString(text), &dialog);
+QLabel* makeLabel(QDialog& dialog, const char* name, const QString& text, int left, int top, int maxWidth) {
+    auto* label = new QLabel(text, &dialog);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
     const QFontMetrics metrics(label->font());
@@ -35,14 +35,14 @@ QLabel* makeLabel(QDialog& dialog, const char* name, const std::string& text, in
 
 }  // namespace
 
-int InputWithFileListDialog(const std::string& caption, const std::string& label1, const std::string& label2,
+int InputWithFileListDialog(const QString& caption, const QString& label1, const QString& label2,
                             std::string& fileText, std::string& editText, const std::string& folder,
                             const std::string& mask) {
     std::vector<std::string> files;
     FindFiles(folder, mask, files, false);
 
     QDialog dialog;
-    dialog.setWindowTitle(platform::cp1251ToQString(caption));
+    dialog.setWindowTitle(caption);
     const QSize unit = AverageCharSize(dialog.font());
     const int cx = unit.width();
     const int cy = unit.height();

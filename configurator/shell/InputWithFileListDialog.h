@@ -3,6 +3,8 @@
 // files of a folder (the new-project fallback asks so for the project's name
 // and its device file). Shown through the dialog hook.
 
+#include <QString>
+
 #include <string>
 
 class QDialog;
@@ -17,7 +19,7 @@ namespace zo::configurator {
 // Otherwise answers 0 and leaves both as they were.
 //
 // The widgets are named "Label1", "Label2", "Edit", "FileList", "OK" and "Cancel".
-int InputWithFileListDialog(const std::string& caption, const std::string& label1, const std::string& label2,
+int InputWithFileListDialog(const QString& caption, const QString& label1, const QString& label2,
                             std::string& fileText, std::string& editText, const std::string& folder,
                             const std::string& mask);
 

@@ -109,7 +109,12 @@ TMainForm::TMainForm(TProjectSession& session, SchemeWindowFactory factory, QWid
         // What the project's windows wrote there (the scale, the pointer, a hint) goes with them.
         for (int panel = 0; panel < 3; ++panel) panels_[panel]->clear();
     });
-    // Activating a child (a scheme window or another) changes the view actions.
+    // The action states follow the session (its project and the kernel's mode)
+    // and the active child (a scheme window or another); the main window's
+    // activation and the kernel's UpdateActionStates slot bring them up to date too.
+    for (const auto signal : {&TProjectSession::Opened, &TProjectSession::Closed, &TProjectSession::Renamed,
+                              &TProjectSession::ModeChanged})
+        connect(&session_, signal, this, &TMainForm::UpdateActionStates);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateActionStates(); });
     UpdateActionStates();
 }
@@ -146,9 +151,8 @@ void TMainForm::CreateCommands() {
     const TMainMenus menus = BuildMainMenus(*this, session_, *actions_, *this, *mdiArea_, std::move(windowParts));
     update_ = menus.update;
     buildCommand_ = new TBuildCommand(session_, *actions_, this);
-    uploadCommands_ = new TUploadCommands(session_, *actions_, *this, *buildCommand_, *this);
-    projectCommands_ = new TProjectCommands(session_, *actions_, *this, editing_, *mdiArea_, *this, *menus.files,
-                                            *menus.project);
+    uploadCommands_ = new TUploadCommands(session_, *actions_, *buildCommand_, *this);
+    projectCommands_ = new TProjectCommands(session_, *actions_, editing_, *mdiArea_, *this, *menus.files, *menus.project);
 }
 
 void TMainForm::ShowProjectTitles() {
@@ -218,7 +222,7 @@ void TMainForm::FormCreate(const QString& folderGiven) {
     QDir::setCurrent(programFolder);
     LoadLogsLibrary("\\system", qApp, nullptr);
     if (!LogsOptionsPtr)
-        platform::showMessage(ZO_RU("Не возможно загрузить библиотеку ") + "\"ZoLogs.so\"", {},
+        platform::showMessage(QString::fromUtf8("Не возможно загрузить библиотеку \"ZoLogs.so\""), QString(),
                               platform::MessageKind::Error);
     else if (LogsOptionsPtr->OpenLog)
         LogsOptionsPtr->OpenLog(kProgramLogName, 20000);
@@ -231,8 +235,7 @@ void TMainForm::FormCreate(const QString& folderGiven) {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
-    const std::string folder = platform::qstringToCp1251(programFolder);
-    WriteLog((ZO_RU("Запуск конструктора  Путь: ") + "\"" + folder + "\"").c_str(), LogLevel::Information);
+    LogLine(QString::fromUtf8("Запуск конструктора  Путь: \"") + programFolder + "\"", LogLevel::Information);
     LoadConvertLibrary("\\system", &WriteLog);
     session_.BindKernel(qApp, &WriteLog);
     setWindowTitle(kCaption);
@@ -242,7 +245,8 @@ void TMainForm::FormCreate(const QString& folderGiven) {
     const QVector<QIcon> small = iconsOfStrip(strips.Icon16);
     if (small.size() > kSheetIcon) schemes_->SetWindowIcon(small[kSheetIcon]);
     setWindowIconText("Configurator");
-    session_.Assign(commandLine.ProjectFolder, commandLine.ProjectName);
+    if (!commandLine.ProjectName.isEmpty())
+        SetCommandLineProject(commandLine.ProjectFolder + commandLine.ProjectName + kProjectExtension);
     // The element library, the project tree and the inspector come right after the window.
     editing_.Create(*this);
     // The terminate step runs as the application quits, before the windows go.
@@ -257,26 +261,13 @@ void TMainForm::FormShow() {
     if (session_.Bound()) {
         session_.Start(this);
         frame_->LoadOptions(session_);
-        if (session_.IsOpen()) {
-            // The command line's file is checked as the open command checks its choice.
-            const QString named = session_.FilePath();
-            const bool openable = CheckOpenedFile(named);
-            if (!openable) session_.Assign({}, {});
-            const std::optional<SessionResult> restored =
-                openable ? projectCommands_->OfferRecoveredWork(named) : std::nullopt;
-            const SessionResult opened = !openable ? SessionResult::Refused
-                                         : restored ? *restored
-                                                    : session_.Open(named);
-            ReportOpenFailure(opened, named);
-            // The command line's project that does not open leaves its own application title.
-            if (opened != SessionResult::Done) setWindowIconText(kFailedCommandLineTitle);
-        }
-    } else if (session_.IsOpen()) {
-        session_.Assign({}, {});
+        // The command line's project goes the open command's way; one that
+        // does not open leaves its own application title.
+        if (!commandLineProject_.isEmpty() && !projectCommands_->OpenProjectFile(commandLineProject_))
+            setWindowIconText(kFailedCommandLineTitle);
     }
     if (editing_.Created()) editing_.Dock(*frame_);
     frame_->FrameSiteBottom->Dock(static_cast<TCustomDockFormEx*>(logDock_));
-    UpdateActionStates();
     logPanel_->PanelLogFormCanResize();
     // Work kept in the private folder is told of once the window is up, whatever project is open.
     QMetaObject::invokeMethod(projectCommands_, &TProjectCommands::OfferPrivateCopies, Qt::QueuedConnection);
@@ -326,8 +317,7 @@ void TMainForm::FormDestroy() {
     UnloadConvertLibrary(&WriteLog);
     if (LogsOptionsPtr) {
         if (LogsOptionsPtr->WriteLine)
-            LogsOptionsPtr->WriteLine(kProgramLogName, ZO_RU("Завершение работы конструктора").c_str(), 3,
-                                      LogLevel::Milestone);
+            LogLine(QString::fromUtf8("Завершение работы конструктора"), LogLevel::Milestone);
         if (LogsOptionsPtr->CloseLog) LogsOptionsPtr->CloseLog(kProgramLogName, "");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -365,7 +355,7 @@ int TMainForm::SetStatusText(int panel, const QString& text) {
     try {
         panels_[panel]->setText(text);
     } catch (...) {
-        WriteLog(ZO_RU("Ошибка вывода текста в StatusBar").c_str(), LogLevel::Error);
+        LogLine(QString::fromUtf8("Ошибка вывода текста в StatusBar"), LogLevel::Error);
         return -2;
     }
     return 0;

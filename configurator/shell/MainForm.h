@@ -70,7 +70,11 @@ public:
     // Start-up: makes the program folder (by default the program file's folder)
     // current, binds the libraries (logging, conversion, kernel) and sets the caption.
     void FormCreate(const QString& programFolder = {});
-    // First showing: the log view, the host slots, KernelInit, the action states.
+    // The project file FormShow opens (FormCreate takes it from the command
+    // line: its folder + its name + ".hc"); empty: none.
+    void SetCommandLineProject(const QString& file) { commandLineProject_ = file; }
+    // First showing: the log view, the host slots, KernelInit, the command
+    // line's project, the panels docked.
     void FormShow();
     // Shut-down: closes the scheme windows, unbinds the libraries in reverse order.
     void FormDestroy();
@@ -130,6 +134,8 @@ private:
     TUploadCommands* uploadCommands_ = nullptr;
     TProjectCommands* projectCommands_ = nullptr;
     TProgramUpdate* update_ = nullptr;
+    // The project the command line names, opened at the first showing.
+    QString commandLineProject_;
     bool setupRan_ = false;
     bool created_ = false;
     bool shown_ = false;

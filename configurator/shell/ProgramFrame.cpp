@@ -3,6 +3,7 @@
 #include "configurator/link/ProjectSession.h"
 #include "configurator/shell/Options.h"
 #include "configurator/windows/CustomDockForm.h"
+#include "configurator/windows/FloatTreeCep.h"
 #include "configurator/windows/FrameSite.h"
 #include "platform/Cp1251.h"
 #include "platform/UiServices.h"

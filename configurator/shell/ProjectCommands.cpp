@@ -1,7 +1,6 @@
 #include "configurator/shell/ProjectCommands.h"
 
 #include "common/abi/NewProjectData.h"
-#include "configurator/link/HostSlots.h"
 #include "configurator/link/KroDialogs.h"
 #include "configurator/link/KroLog.h"
 #include "configurator/link/ProjectSession.h"
@@ -12,7 +11,7 @@
 #include "configurator/shell/RecentFiles.h"
 #include "configurator/shell/StartUp.h"
 #include "platform/Web.h"
-#include "configurator/windows/SchemForm.h"
+#include "configurator/windows/ISchemeWindow.h"
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
 #include "platform/Paths.h"
@@ -72,7 +71,15 @@ QString chooseFile(QWidget* owner, bool save, const QString& title, const QStrin
     return file;
 }
 
-void log(const std::string& text, uint8_t level) { WriteLog(text.c_str(), level); }
+// A Russian literal of the sources (UTF-8).
+QString ru(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A name or path between quotes, as the messages show it.
+QString quoted(const QString& text) { return kQ + text + kQ; }
+// The same with the characters Windows-1251 lacks, and control characters, named.
+QString quotedReadably(const QString& text) { return quoted(platform::readable(text)); }
+
+void log(const QString& text, uint8_t level) { LogLine(text, level); }
 
 // A file time (ns since the epoch) as the boxes show it.
 QString timeText(int64_t ns) {
@@ -82,43 +89,43 @@ QString timeText(int64_t ns) {
 }  // namespace
 
 namespace {
-std::string unnamableText(const QString& path) {
-    return ZO_RU("Путь ") + kQ + platform::readableCp1251(path) + kQ +
-           ZO_RU(" содержит символы, которых нет в кодировке Windows-1251: проект по этому пути "
-                 "не может быть открыт или сохранен.");
+QString unnamableText(const QString& path) {
+    return ru("Путь ") + quotedReadably(path) +
+           ru(" содержит символы, которых нет в кодировке Windows-1251: проект по этому пути "
+              "не может быть открыт или сохранен.");
 }
 }  // namespace
 
-void ReportUnnamablePath(const QString& path, const std::string& caption) {
+void ReportUnnamablePath(const QString& path, const QString& caption) {
     platform::showMessage(unnamableText(path), caption, platform::MessageKind::Error);
 }
 
-std::string OpenedFileError(const QString& path) {
+QString OpenedFileError(const QString& path) {
     if (!TProjectSession::KernelCanName(path)) return unnamableText(path);
-    const std::string shown = kQ + platform::readableCp1251(path) + kQ;
+    const QString shown = quotedReadably(path);
     const QFileInfo info(path);
-    if (const std::string error = ProjectNameError(cp(info.completeBaseName())); !error.empty())
-        return ZO_RU("Файл ") + shown + ZO_RU(" не открыт: ") + error;
-    if (info.isDir()) return ZO_RU("Файл ") + shown + ZO_RU(" не открыт: это папка, а не файл проекта.");
-    if (!info.exists()) return ZO_RU("Файл ") + shown + ZO_RU(" не найден.");
+    if (const QString error = ProjectNameError(cp(info.completeBaseName())); !error.isEmpty())
+        return ru("Файл ") + shown + ru(" не открыт: ") + error;
+    if (info.isDir()) return ru("Файл ") + shown + ru(" не открыт: это папка, а не файл проекта.");
+    if (!info.exists()) return ru("Файл ") + shown + ru(" не найден.");
     return {};
 }
 
 void ReportOpenFailure(SessionResult result, const QString& path) {
-    const std::string caption = ZO_RU("Открытие проекта");
+    const QString caption = ru("Открытие проекта");
     if (result == SessionResult::Unnamable) ReportUnnamablePath(path, caption);
     if (result == SessionResult::NotProject)
-        platform::showMessage(ZO_RU("Файл ") + kQ + platform::readableCp1251(path) + kQ +
-                                  ZO_RU(" не является файлом проекта: в нем нет элемента <Orvanta_config> с "
-                                        "разделом <Проект>."),
+        platform::showMessage(ru("Файл ") + quotedReadably(path) +
+                                  ru(" не является файлом проекта: в нем нет элемента <Orvanta_config> с "
+                                     "разделом <Проект>."),
                               caption, platform::MessageKind::Error);
 }
 
 bool CheckOpenedFile(const QString& path) {
-    const std::string error = OpenedFileError(path);
-    if (error.empty()) return true;
+    const QString error = OpenedFileError(path);
+    if (error.isEmpty()) return true;
     log(error, LogLevel::Error);
-    platform::showMessage(error, ZO_RU("Открытие проекта"), platform::MessageKind::Error);
+    platform::showMessage(error, ru("Открытие проекта"), platform::MessageKind::Error);
     return false;
 }
 
@@ -129,24 +136,23 @@ QString ProposedProjectName(const QString& projectFolder) {
     }
 }
 
-std::string ProjectNameError(const std::string& name) {
-    if (name.empty()) return ZO_RU("Не задано имя проекта.");
+QString ProjectNameError(const std::string& name) {
+    if (name.empty()) return ru("Не задано имя проекта.");
     // A line feed or another control character is named, not written into the message.
-    const std::string shown = kQ + platform::readableCp1251(platform::cp1251ToQString(name)) + kQ;
-    if (name.size() > size_t(kProjectNameMax)) return ZO_RU("Имя проекта длиннее 60 символов: ") + shown;
+    const QString shown = quotedReadably(platform::cp1251ToQString(name));
+    if (name.size() > size_t(kProjectNameMax)) return ru("Имя проекта длиннее 60 символов: ") + shown;
     if (name.find("..") != std::string::npos || name.find_first_of("\\/:*?\"<>|") != std::string::npos ||
         name.front() == ' ' || name.back() == ' ' || name.back() == '.')
-        return ZO_RU("Недопустимое имя проекта: ") + shown;
+        return ru("Недопустимое имя проекта: ") + shown;
     for (unsigned char c : name)
-        if (c < 32 || c == 127) return ZO_RU("Недопустимое имя проекта: ") + shown;
+        if (c < 32 || c == 127) return ru("Недопустимое имя проекта: ") + shown;
     return {};
 }
 
 
-TProjectCommands::TProjectCommands(TProjectSession& session, TActions& actions, IHostServices& host,
-                                   TProgramPanels& panels, QMdiArea& area, QWidget& window, QMenu& fileMenu,
-                                   QMenu& projectMenu)
-    : QObject(&window), session_(session), actions_(actions), host_(host), panels_(panels), area_(area),
+TProjectCommands::TProjectCommands(TProjectSession& session, TActions& actions, TProgramPanels& panels,
+                                   QMdiArea& area, QWidget& window, QMenu& fileMenu, QMenu& projectMenu)
+    : QObject(&window), session_(session), actions_(actions), panels_(panels), area_(area),
       window_(window), fileMenu_(fileMenu), projectMenu_(projectMenu) {
     setObjectName("ProjectCommands");
     actions_.ConnectAll<TProjectCommands>(this, {
@@ -178,9 +184,9 @@ bool TProjectCommands::ConfirmDrop() {
     // A project never saved has no file to compare with: it is unsaved work.
     const bool saved = !session_.Folder().isEmpty();
     if (saved && !session_.DiffersFromFile()) return true;
-    const std::string text = ZO_RU("Проект ") + kQ + cp(saved ? session_.FilePath() : session_.Name()) + kQ +
-                             ZO_RU(" изменен. Сохранить изменения?");
-    switch (platform::ask(text, ZO_RU("Сохранение проекта"), platform::Buttons::YesNoCancel)) {
+    const QString text = ru("Проект ") + quoted(saved ? session_.FilePath() : session_.Name()) +
+                             ru(" изменен. Сохранить изменения?");
+    switch (platform::ask(text, ru("Сохранение проекта"), platform::Buttons::YesNoCancel)) {
     case platform::Answer::Yes:
         switch (SaveProject()) {
         case SaveOutcome::Saved: return true;
@@ -195,20 +201,20 @@ bool TProjectCommands::ConfirmDrop() {
 
 void TProjectCommands::KeepUnsavedWork() {
     if (!session_.IsOpen() || !session_.Bound() || !session_.DiffersFromFile()) return;
-    const std::string project = cp(session_.ShownPath());
+    const QString project = session_.ShownPath();
     const QString copy = session_.SaveRecoveryCopy();
     if (!copy.isEmpty()) {
-        log(ZO_RU("Программа завершена сигналом: несохраненные изменения проекта ") + kQ + project + kQ +
-                ZO_RU(" записаны в ") + kQ + cp(copy) + kQ,
+        log(ru("Программа завершена сигналом: несохраненные изменения проекта ") + quoted(project) +
+                ru(" записаны в ") + quoted(copy),
             LogLevel::Warning);
         // The work opened from an earlier copy is in the new one as well.
         if (const QString retired = session_.RetireRestoredCopy(copy); !retired.isEmpty())
-            log(ZO_RU("Копия ") + kQ + cp(retired) + kQ + ZO_RU(" удалена: ее изменения записаны в ") + kQ + cp(copy) + kQ,
+            log(ru("Копия ") + quoted(retired) + ru(" удалена: ее изменения записаны в ") + quoted(copy),
                 LogLevel::Information);
     } else {
-        log(ZO_RU("Программа завершена сигналом: не удалось записать несохраненные изменения проекта ") + kQ +
-                project + kQ + (session_.Folder().isEmpty() ? ZO_RU(" в ") : ZO_RU(" ни рядом с ним, ни в ")) +
-                kQ + cp(RecoveryFolder()) + kQ,
+        log(ru("Программа завершена сигналом: не удалось записать несохраненные изменения проекта ") +
+                quoted(project) + (session_.Folder().isEmpty() ? ru(" в ") : ru(" ни рядом с ним, ни в ")) +
+                quoted(RecoveryFolder()),
             LogLevel::Error);
     }
 }
@@ -238,53 +244,52 @@ void TProjectCommands::OfferPrivateCopies() {
         RestoreCopy(copy);
         break;
     }
-    host_.UpdateActionStates();
 }
 
 bool TProjectCommands::AskToRestore(const TRecoveryCopy& copy) {
     const int64_t saved = copy.ProjectFile.isEmpty() ? 0 : ModifiedNsOf(copy.ProjectFile);
     const bool older = saved > copy.WrittenNs;
-    const std::string project = cp(copy.ProjectFile.isEmpty() ? copy.Name : copy.ProjectFile);
-    std::string text = (older ? ZO_RU("Найдена копия изменений проекта ")
-                              : ZO_RU("Найдена копия несохраненных изменений проекта ")) +
-                       kQ + project + kQ + ZO_RU(", записанная, когда программа была завершена сигналом (") +
-                       cp(timeText(copy.WrittenNs)) + "): " + kQ + cp(copy.Path) + kQ + ".";
+    const QString project = copy.ProjectFile.isEmpty() ? copy.Name : copy.ProjectFile;
+    QString text = (older ? ru("Найдена копия изменений проекта ")
+                              : ru("Найдена копия несохраненных изменений проекта ")) +
+                       quoted(project) + ru(", записанная, когда программа была завершена сигналом (") +
+                       timeText(copy.WrittenNs) + "): " + quoted(copy.Path) + ".";
     if (older)
-        text += ZO_RU(" Копия старше последнего сохранения проекта (") + cp(timeText(saved)) +
-                ZO_RU("): изменений, сохраненных после нее, в ней нет.");
-    text += ZO_RU(" Открыть проект с изменениями из копии?\n\nДа: открыть их как несохраненные изменения проекта "
+        text += ru(" Копия старше последнего сохранения проекта (") + timeText(saved) +
+                ru("): изменений, сохраненных после нее, в ней нет.");
+    text += ru(" Открыть проект с изменениями из копии?\n\nДа: открыть их как несохраненные изменения проекта "
                   "(команда \"Сохранить проект\" запишет их в его файл).\nНет: ") +
-            (older ? ZO_RU("удалить копию.") : ZO_RU("оставить копию на месте."));
+            (older ? ru("удалить копию.") : ru("оставить копию на месте."));
     log(text, LogLevel::Warning);
-    if (platform::ask(text, ZO_RU("Открытие проекта"), platform::Buttons::YesNo) == platform::Answer::Yes) return true;
+    if (platform::ask(text, ru("Открытие проекта"), platform::Buttons::YesNo) == platform::Answer::Yes) return true;
     // A box closed by a signal answered nothing: the copy stays.
     if (older && !TerminatedBySignal() && RemoveRecoveryCopy(copy))
-        log(ZO_RU("Копия ") + kQ + cp(copy.Path) + kQ + ZO_RU(" удалена."), LogLevel::Information);
+        log(ru("Копия ") + quoted(copy.Path) + ru(" удалена."), LogLevel::Information);
     return false;
 }
 
 SessionResult TProjectCommands::RestoreCopy(const TRecoveryCopy& copy) {
     const SessionResult restored = session_.OpenRecovered(copy);
-    const std::string project = cp(copy.ProjectFile.isEmpty() ? copy.Name : copy.ProjectFile);
+    const QString project = copy.ProjectFile.isEmpty() ? copy.Name : copy.ProjectFile;
     if (restored == SessionResult::Done) {
-        log(ZO_RU("Открыты несохраненные изменения проекта ") + kQ + project + kQ + ZO_RU(" из копии ") + kQ +
-                cp(copy.Path) + kQ,
+        log(ru("Открыты несохраненные изменения проекта ") + quoted(project) + ru(" из копии ") +
+                quoted(copy.Path),
             LogLevel::Warning);
         return restored;
     }
     ReportOpenFailure(restored, copy.Path);
-    log(ZO_RU("Ошибка открытия копии ") + kQ + cp(copy.Path) + kQ, LogLevel::Error);
+    log(ru("Ошибка открытия копии ") + quoted(copy.Path), LogLevel::Error);
     if (restored != SessionResult::NotProject && restored != SessionResult::Unnamable)
-        platform::showMessage(ZO_RU("Не удалось открыть копию ") + kQ + cp(copy.Path) + kQ,
-                              ZO_RU("Открытие проекта"), platform::MessageKind::Error);
+        platform::showMessage(ru("Не удалось открыть копию ") + quoted(copy.Path),
+                              ru("Открытие проекта"), platform::MessageKind::Error);
     return restored;
 }
 
 bool TProjectCommands::AfterFailedSave() {
-    const std::string text = ZO_RU("Проект ") + kQ + cp(session_.Name()) + kQ +
-                             ZO_RU(" не сохранен. Сохранить его в другом месте? (Нет: закрыть без сохранения)");
+    const QString text = ru("Проект ") + quoted(session_.Name()) +
+                             ru(" не сохранен. Сохранить его в другом месте? (Нет: закрыть без сохранения)");
     for (;;) {
-        switch (platform::ask(text, ZO_RU("Сохранение проекта"), platform::Buttons::YesNoCancel)) {
+        switch (platform::ask(text, ru("Сохранение проекта"), platform::Buttons::YesNoCancel)) {
         case platform::Answer::Yes:
             if (SaveAs() == SaveOutcome::Saved) return true;
             break;
@@ -309,26 +314,21 @@ void TProjectCommands::NewProjectExecute() {
         if (CallOpenDialogOfType(window_.window(), "TNewConfiguratorProject", &data) >= 1) {
             name.assign(data.ProjectName, strnlen(data.ProjectName, sizeof data.ProjectName));
             device.assign(data.DeviceFile, strnlen(data.DeviceFile, sizeof data.DeviceFile));
-        } else if (InputWithFileListDialog(ZO_RU("Новый проект"), ZO_RU("Имя проекта:"), ZO_RU("Устройство:"),
+        } else if (InputWithFileListDialog(ru("Новый проект"), ru("Имя проекта:"), ru("Устройство:"),
                                            device, name, "Device\\", "*.dev") < 1) {
             name.clear();
             device.clear();
         }
     }
-    if (name.empty() || device.empty() || !session_.Bound()) {
-        host_.UpdateActionStates();
-        return;
-    }
-    if (const std::string error = ProjectNameError(name); !error.empty()) {
-        platform::showMessage(error, ZO_RU("Новый проект"), platform::MessageKind::Error);
-        host_.UpdateActionStates();
+    if (name.empty() || device.empty() || !session_.Bound()) return;
+    if (const QString error = ProjectNameError(name); !error.isEmpty()) {
+        platform::showMessage(error, ru("Новый проект"), platform::MessageKind::Error);
         return;
     }
     if (session_.New(name, device) == SessionResult::Done) {
-        platform::showMessage(ZO_RU("Проект ") + name + ZO_RU(" создан."));
+        platform::showMessage(ru("Проект ") + platform::cp1251ToQString(name) + ru(" создан."), QString());
         session_.AddSheet();
     }
-    host_.UpdateActionStates();
 }
 
 void TProjectCommands::CloseForOpen() {
@@ -336,20 +336,23 @@ void TProjectCommands::CloseForOpen() {
     panels_.ClearSource();
 }
 
-bool TProjectCommands::OpenProject(const QString& path, bool programFolderCurrent) {
-    if (!session_.Bound()) {
-        session_.Assign({}, {});
-        return false;
-    }
-    const std::optional<SessionResult> restored = OfferRecoveredWork(TProjectSession::ProjectFileOf(path));
+bool TProjectCommands::OpenProjectFile(const QString& file, bool keepFolder) {
+    const QString path = TProjectSession::ProjectFileOf(file);
+    const bool opened = CheckOpenedFile(path) && ConfirmDrop() && OpenChecked(path);
+    if (!keepFolder) SetProgramFolderCurrent();
+    return opened;
+}
+
+bool TProjectCommands::OpenChecked(const QString& path) {
+    panels_.ClearReplacementLists();
+    if (session_.IsOpen()) CloseForOpen();
+    if (!session_.Bound()) return false;
+    const std::optional<SessionResult> restored = OfferRecoveredWork(path);
     const SessionResult opened = restored ? *restored : session_.Open(path);
-    ReportOpenFailure(opened, TProjectSession::ProjectFileOf(path));
-    if (opened != SessionResult::Done) {
-        log(ZO_RU("Ошибка открытия проекта ") + kQ + cp(TProjectSession::ProjectFileOf(path)) + kQ, LogLevel::Error);
-        return false;
-    }
-    if (programFolderCurrent) SetProgramFolderCurrent();
-    return true;
+    ReportOpenFailure(opened, path);
+    if (opened == SessionResult::Done) return true;
+    log(ru("Ошибка открытия проекта ") + quoted(path), LogLevel::Error);
+    return false;
 }
 
 void TProjectCommands::OpenProjectExecute() {
@@ -357,35 +360,22 @@ void TProjectCommands::OpenProjectExecute() {
     const QString title = QString::fromUtf8("Открытие проекта ") + kQ + kProgramCaption + kQ;
     const QString file = chooseFile(&window_, false, title, folder, {});
     SetProgramFolderCurrent();
-    // Cancel leaves the open project (if any) as it was, in the program and the kernel;
-    // so does a file that cannot be opened as a project.
-    if (!file.isEmpty() && !CheckOpenedFile(TProjectSession::ProjectFileOf(file))) {
-        host_.UpdateActionStates();
-        return;
-    }
-    if (file.isEmpty() || !ConfirmDrop()) {
-        host_.UpdateActionStates();
-        return;
-    }
-    panels_.ClearReplacementLists();
-    if (session_.IsOpen()) CloseForOpen();
-    OpenProject(file, true);
-    SetProgramFolderCurrent();
-    host_.UpdateActionStates();
+    // Cancel leaves the open project (if any) as it was, in the program and the kernel.
+    if (!file.isEmpty()) OpenProjectFile(file);
 }
 
 namespace {
 
 // Why a save wrote nothing, as the box says it; empty for the kernel's own failures.
-std::string notSavedText(SessionResult result, const QString& path) {
-    const std::string file = kQ + platform::readableCp1251(path) + kQ;
+QString notSavedText(SessionResult result, const QString& path) {
+    const QString file = quotedReadably(path);
     switch (result) {
     case SessionResult::NotAFile:
-        return ZO_RU("Проект не сохранен: по пути ") + file +
-               ZO_RU(" теперь не файл, а папка, канал или устройство. Сохраните проект в другом месте.");
+        return ru("Проект не сохранен: по пути ") + file +
+               ru(" теперь не файл, а папка, канал или устройство. Сохраните проект в другом месте.");
     case SessionResult::Busy:
-        return ZO_RU("Проект не сохранен: в файл ") + file +
-               ZO_RU(" сейчас сохраняет проект другая программа. Повторите сохранение позже.");
+        return ru("Проект не сохранен: в файл ") + file +
+               ru(" сейчас сохраняет проект другая программа. Повторите сохранение позже.");
     default: return {};
     }
 }
@@ -393,7 +383,7 @@ std::string notSavedText(SessionResult result, const QString& path) {
 }  // namespace
 
 TProjectCommands::SaveOutcome TProjectCommands::SaveTo(const QString& path) {
-    const std::string caption = ZO_RU("Сохранение проекта");
+    const QString caption = ru("Сохранение проекта");
     // Another program (a second instance) may have saved over the file since
     // this one opened or saved it: its work is not replaced unasked. The
     // session looks at the file while its save holds the folder, so that a
@@ -407,24 +397,23 @@ TProjectCommands::SaveOutcome TProjectCommands::SaveTo(const QString& path) {
         case SessionResult::Done:
             AddRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, cp(path));
             if (const QString retired = session_.RetireRestoredCopy(); !retired.isEmpty())
-                log(ZO_RU("Копия ") + kQ + cp(retired) + kQ + ZO_RU(" удалена: ее изменения сохранены в ") + kQ +
-                        cp(path) + kQ,
+                log(ru("Копия ") + quoted(retired) + ru(" удалена: ее изменения сохранены в ") + quoted(path),
                     LogLevel::Information);
             return SaveOutcome::Saved;
         case SessionResult::Changed: break;
         case SessionResult::Unnamable: ReportUnnamablePath(path, caption); return SaveOutcome::Failed;
         default: {
-            std::string text = notSavedText(saved, path);
-            if (text.empty()) text = ZO_RU("Не удалось сохранить проект ") + kQ + cp(path) + kQ;
+            QString text = notSavedText(saved, path);
+            if (text.isEmpty()) text = ru("Не удалось сохранить проект ") + quoted(path);
             else log(text, LogLevel::Error);
             platform::showMessage(text, caption, platform::MessageKind::Error);
             return SaveOutcome::Failed;
         }
         }
-        const std::string text =
-            ZO_RU("Файл проекта ") + kQ + cp(path) + kQ +
-            ZO_RU(" изменен другой программой после того, как он был открыт или сохранен здесь. Заменить его? "
-                  "(Нет: сохранить проект в другом месте)");
+        const QString text =
+            ru("Файл проекта ") + quoted(path) +
+            ru(" изменен другой программой после того, как он был открыт или сохранен здесь. Заменить его? "
+               "(Нет: сохранить проект в другом месте)");
         switch (platform::ask(text, caption, platform::Buttons::YesNoCancel)) {
         case platform::Answer::Yes: accepted = found; break;
         case platform::Answer::No: return SaveAs();
@@ -441,17 +430,14 @@ TProjectCommands::SaveOutcome TProjectCommands::SaveProject() {
         // A project never saved does not silently replace a file of the same name.
         const QString path = folder + session_.Name() + kProjectExtension;
         if (QFileInfo::exists(path) &&
-            platform::ask(ZO_RU("Файл ") + kQ + cp(path) + kQ + ZO_RU(" уже существует. Заменить его?"),
-                          ZO_RU("Сохранение проекта"), platform::Buttons::YesNo) != platform::Answer::Yes)
+            platform::ask(ru("Файл ") + quoted(path) + ru(" уже существует. Заменить его?"),
+                          ru("Сохранение проекта"), platform::Buttons::YesNo) != platform::Answer::Yes)
             return SaveOutcome::Cancelled;
     }
     return SaveTo(folder + session_.Name() + kProjectExtension);
 }
 
-void TProjectCommands::SaveProjectExecute() {
-    SaveProject();
-    host_.UpdateActionStates();
-}
+void TProjectCommands::SaveProjectExecute() { SaveProject(); }
 
 TProjectCommands::SaveOutcome TProjectCommands::SaveAs() {
     const QString programFolder = session_.FolderPath(KernelFolder::Program);
@@ -462,8 +448,8 @@ TProjectCommands::SaveOutcome TProjectCommands::SaveAs() {
     if (!file.isEmpty() && session_.Bound()) {
         SetProgramFolderCurrent();
         const QString path = TProjectSession::ProjectFileOf(file);
-        if (const std::string error = ProjectNameError(cp(QFileInfo(file).completeBaseName())); !error.empty())
-            platform::showMessage(error, ZO_RU("Сохранение проекта"), platform::MessageKind::Error);
+        if (const QString error = ProjectNameError(cp(QFileInfo(file).completeBaseName())); !error.isEmpty())
+            platform::showMessage(error, ru("Сохранение проекта"), platform::MessageKind::Error);
         else
             saved = SaveTo(path);
     }
@@ -471,17 +457,11 @@ TProjectCommands::SaveOutcome TProjectCommands::SaveAs() {
     return saved;
 }
 
-void TProjectCommands::SaveProjectAsExecute() {
-    SaveAs();
-    host_.UpdateActionStates();
-}
+void TProjectCommands::SaveProjectAsExecute() { SaveAs(); }
 
 void TProjectCommands::CloseProjectExecute() {
     if (session_.Bound() && (session_.IsOpen() || !session_.Folder().isEmpty())) {
-        if (!ConfirmDrop()) {
-            host_.UpdateActionStates();
-            return;
-        }
+        if (!ConfirmDrop()) return;
         panels_.ClearReplacementLists();
         const QString path = session_.Folder() + session_.Name() + kProjectExtension;
         const bool saved = !session_.Folder().isEmpty();
@@ -490,18 +470,12 @@ void TProjectCommands::CloseProjectExecute() {
         if (saved) AddRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, cp(path));
     }
     panels_.ClearSource();
-    host_.UpdateActionStates();
 }
 
 void TProjectCommands::FastOpenPrjClick(int tag) {
     const std::string path = GetRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, tag);
     if (path.empty()) return;
-    const QString file = QString::fromStdString(platform::nativePath(path));
-    if (!CheckOpenedFile(TProjectSession::ProjectFileOf(file)) || !ConfirmDrop()) return;
-    panels_.ClearReplacementLists();
-    if (session_.IsOpen() || !session_.Folder().isEmpty()) CloseForOpen();
-    OpenProject(file, false);
-    host_.UpdateActionStates();
+    OpenProjectFile(QString::fromStdString(platform::nativePath(path)), true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -511,18 +485,14 @@ void TProjectCommands::ProjectAddListExecute() { session_.AddSheet(); }
 
 void TProjectCommands::ProjectParamExecute() { session_.EditProjectHeader(); }
 
-namespace {
-TSchemForm* activeSchemForm(QMdiArea& area) { return qobject_cast<TSchemForm*>(area.activeSubWindow()); }
-}  // namespace
-
 void TProjectCommands::ScalePlExecute() {
-    if (TSchemForm* f = activeSchemForm(area_)) f->ScalePlus();
+    if (ISchemeWindow* w = schemeWindowOf(area_.activeSubWindow())) w->ScalePlus();
 }
 void TProjectCommands::ScaleMiExecute() {
-    if (TSchemForm* f = activeSchemForm(area_)) f->ScaleMinus();
+    if (ISchemeWindow* w = schemeWindowOf(area_.activeSubWindow())) w->ScaleMinus();
 }
 void TProjectCommands::Scale100Execute() {
-    if (TSchemForm* f = activeSchemForm(area_)) f->Scale100();
+    if (ISchemeWindow* w = schemeWindowOf(area_.activeSubWindow())) w->Scale100();
 }
 
 // ---------------------------------------------------------------------------------------------

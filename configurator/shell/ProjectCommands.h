@@ -22,25 +22,24 @@ namespace zo::configurator {
 
 enum class SessionResult;
 struct TRecoveryCopy;
-class IHostServices;
 class TActions;
 class TProgramPanels;
 class TProjectSession;
 
 // "Project" + the first N from 1 for which <folder>/Project<N>.hc does not exist.
 QString ProposedProjectName(const QString& projectFolder);
-// Empty when the name can be a project's file name, else the message (Windows-1251):
-// empty, longer than 60 characters, holding a separator, ".." or a character
-// a file name cannot hold.
-std::string ProjectNameError(const std::string& name);
+// Empty when the name (Windows-1251, as the kernel is handed it) can be a
+// project's file name, else the message: empty, longer than 60 characters,
+// holding a separator, ".." or a character a file name cannot hold.
+QString ProjectNameError(const std::string& name);
 // The box that refuses a project path the kernel cannot name (characters
-// outside Windows-1251), naming the path readably; caption in Windows-1251.
-void ReportUnnamablePath(const QString& path, const std::string& caption);
+// outside Windows-1251), naming the path readably.
+void ReportUnnamablePath(const QString& path, const QString& caption);
 // Before a project file is opened (command line, open, recent list): empty
-// when the kernel may be handed it, else the message (Windows-1251) that
-// refuses it - a path outside Windows-1251, a file name New and Save As would
-// refuse as a project's name, no such file, a folder.
-std::string OpenedFileError(const QString& path);
+// when the kernel may be handed it, else the message that refuses it - a path
+// outside Windows-1251, a file name New and Save As would refuse as a
+// project's name, no such file, a folder.
+QString OpenedFileError(const QString& path);
 // Shows OpenedFileError's message when there is one; true when path may be opened.
 bool CheckOpenedFile(const QString& path);
 // The box for an open of path that came to Unnamable or NotProject; nothing for other results.
@@ -52,8 +51,8 @@ public:
     // Connects the commands to their actions and fills the two menus "Файл"
     // and "Проект" at each opening. The zoom commands act on the active child
     // of area; dialogs are owned by window.
-    TProjectCommands(TProjectSession& session, TActions& actions, IHostServices& host, TProgramPanels& panels,
-                     QMdiArea& area, QWidget& window, QMenu& fileMenu, QMenu& projectMenu);
+    TProjectCommands(TProjectSession& session, TActions& actions, TProgramPanels& panels, QMdiArea& area,
+                     QWidget& window, QMenu& fileMenu, QMenu& projectMenu);
 
     void NewProjectExecute();
     void OpenProjectExecute();
@@ -71,6 +70,15 @@ public:
     void FastOpenPrjClick(int tag);
     void OpenShemClick(int tag);
     void OpenXMLClick(int tag);
+
+    // The one way a project file is opened (the command line, the open
+    // command, the recent list): the file is checked, the open project is
+    // dropped (asking about its unsaved work), then the kernel opens
+    // <folder><name>.hc; a failure is told, logged and leaves no project. A
+    // file refused by the check or a kept project leaves the open project as
+    // it was. The program folder is current afterwards unless keepFolder (the
+    // recent list leaves the current folder as it is). true: the project opened.
+    bool OpenProjectFile(const QString& file, bool keepFolder = false);
 
     // Before the open project is dropped (another opened, closed, the program
     // closed): Да/Нет/Отмена when it holds work its file lacks; Да saves it as
@@ -96,8 +104,8 @@ public:
 private:
     enum class SaveOutcome { Saved, Failed, Cancelled };
 
-    // Opens path (open and fast open); false (and no project) on failure.
-    bool OpenProject(const QString& path, bool programFolderCurrent);
+    // Opens the checked project file path in place of the open project; false (and no project) on failure.
+    bool OpenChecked(const QString& path);
     // The open project closed before another is opened.
     void CloseForOpen();
     // Save: to the project's file, or (never saved) into the kernel's project
@@ -121,7 +129,6 @@ private:
 
     TProjectSession& session_;
     TActions& actions_;
-    IHostServices& host_;
     TProgramPanels& panels_;
     QMdiArea& area_;
     QWidget& window_;

@@ -3,7 +3,6 @@
 #include "common/CommandLine.h"
 #include "common/abi/LogsOptions.h"
 #include "configurator/link/KroLog.h"
-#include "configurator/link/HostSlots.h"
 #include "configurator/link/ProjectSession.h"
 #include "configurator/shell/Actions.h"
 #include "configurator/shell/BuildCommand.h"
@@ -44,7 +43,10 @@ namespace {
 const char kQ = '"';
 const char kConfigLog[] = "CreateConfig.log";
 
-void log(const std::string& text, uint8_t level) { WriteLog(text.c_str(), level); }
+void log(const QString& text, uint8_t level) { LogLine(text, level); }
+
+// A Russian literal of the sources (UTF-8).
+QString ru(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString withSeparator(QString folder) {
     if (!folder.endsWith('/')) folder += '/';
@@ -123,7 +125,7 @@ int StopUploadPrograms(const QString& uploadFolder, std::chrono::milliseconds gr
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (alive(pid)) ::kill(pid, SIGKILL);
         reap(pid);
-        log(ZO_RU("Остановлено : ") + platform::qstringToCp1251(QString::fromStdString(exe)), LogLevel::Information);
+        log(ru("Остановлено : ") + QString::fromStdString(exe), LogLevel::Information);
     }
     return int(ended.size());
 }
@@ -251,9 +253,9 @@ TStartOutcome StartUploadProgram(const QString& uploadFolder, std::chrono::milli
     return outcome;
 }
 
-TUploadCommands::TUploadCommands(TProjectSession& session, TActions& actions, IHostServices& host,
-                                 TBuildCommand& build, QWidget& window)
-    : QObject(&window), session_(session), host_(host), window_(window),
+TUploadCommands::TUploadCommands(TProjectSession& session, TActions& actions, TBuildCommand& build,
+                                 QWidget& window)
+    : QObject(&window), session_(session), window_(window),
       build_([&build] { return build.ProjectUploadExecute(); }) {
     setObjectName("UploadCommands");
     reaper_.setInterval(1000);
@@ -284,7 +286,8 @@ void TUploadCommands::ProjectCreateCFGExecute() {
     const bool chosen = platform::runDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (chosen) {
         QDir::setCurrent(p);
-        const std::string path = platform::qstringToCp1251(dialog.selectedFiles().first());
+        const QString file = dialog.selectedFiles().first();
+        const std::string path = platform::qstringToCp1251(file);
         if (LogsOptionsPtr && LogsOptionsPtr->ClearLog && LogsOptionsPtr->ShowLogWindow) {
             auto* main = qobject_cast<QMainWindow*>(&window_);
             QWidget* client = main && main->centralWidget() ? main->centralWidget() : &window_;
@@ -294,7 +297,7 @@ void TUploadCommands::ProjectCreateCFGExecute() {
                                           1);
         }
         if (session_.CreateConfigFile(path, kConfigLog, nullptr) == SessionResult::Done)
-            log(ZO_RU("Создан файл конфигурации ") + kQ + path + kQ, LogLevel::Milestone);
+            log(ru("Создан файл конфигурации ") + kQ + file + kQ, LogLevel::Milestone);
     }
     QDir::setCurrent(p);
 }
@@ -313,7 +316,7 @@ void TUploadCommands::ProjectRunUploadExecute() {
     const bool built = build_ ? build_() : session_.BuildProjectFolder(kConfigLog) == SessionResult::Done;
     if (!built) {
         // Never start what an earlier build left in the folder.
-        log(ZO_RU("Запуск ") + kQ + "Upload\\autoexec.bat" + kQ + ZO_RU(" отменен: проект не собран"), LogLevel::Error);
+        log(ru("Запуск \"Upload\\autoexec.bat\" отменен: проект не собран"), LogLevel::Error);
         QDir::setCurrent(p);
         return;
     }
@@ -322,19 +325,16 @@ void TUploadCommands::ProjectRunUploadExecute() {
     started_ = start.result > 32 ? start.pid : 0;
     if (started_ > 0) reaper_.start();
     QDir::setCurrent(p);
-    log(ZO_RU("Запуск ") + kQ + "Upload\\autoexec.bat" + kQ + "  Result=" + std::to_string(start.result),
-        LogLevel::Milestone);
+    log(ru("Запуск \"Upload\\autoexec.bat\"  Result=") + QString::number(start.result), LogLevel::Milestone);
     if (start.result == kStartEnded) {
-        const std::string program = platform::qstringToCp1251(start.program);
-        log(ZO_RU("Программа ") + kQ + program + kQ + ZO_RU(" завершилась сразу после запуска, ") +
-                (start.signalled ? ZO_RU("сигнал ") : ZO_RU("код ")) + std::to_string(start.exitCode),
+        log(ru("Программа ") + kQ + start.program + kQ + ru(" завершилась сразу после запуска, ") +
+                (start.signalled ? ru("сигнал ") : ru("код ")) + QString::number(start.exitCode),
             LogLevel::Error);
-        for (const QString& line : start.output) log("  " + platform::readableCp1251(line), LogLevel::Error);
+        for (const QString& line : start.output) log("  " + platform::readable(line), LogLevel::Error);
     }
     // Debugging is started only on a program that runs.
     const int mode = session_.Mode();
     if (start.result > 32 && mode >= 0 && mode != int(KernelMode::Debug)) session_.SetMode(KernelMode::Debug);
-    host_.UpdateActionStates();
 }
 
 void TUploadCommands::ReapStarted() {
@@ -349,16 +349,10 @@ void TUploadCommands::ProjectStopUploadExecute() {
     if (p.isEmpty()) return;  // never "/Upload/"
     StopUploadPrograms(withSeparator(p) + "Upload/", grace_);
     QDir::setCurrent(p);
-    host_.UpdateActionStates();
 }
 
-void TUploadCommands::SetMode(KernelMode mode) {
-    session_.SetMode(mode);
-    host_.UpdateActionStates();
-}
-
-void TUploadCommands::ReginSelectExecute() { SetMode(KernelMode::Select); }
-void TUploadCommands::RegimSoedenExecute() { SetMode(KernelMode::Connect); }
-void TUploadCommands::RegimDebugExecute() { SetMode(KernelMode::Debug); }
+void TUploadCommands::ReginSelectExecute() { session_.SetMode(KernelMode::Select); }
+void TUploadCommands::RegimSoedenExecute() { session_.SetMode(KernelMode::Connect); }
+void TUploadCommands::RegimDebugExecute() { session_.SetMode(KernelMode::Debug); }
 
 }  // namespace zo::configurator

@@ -22,7 +22,6 @@ namespace zo::configurator {
 
 enum class KernelMode : int;
 
-class IHostServices;
 class TActions;
 class TBuildCommand;
 class TProjectSession;
@@ -76,8 +75,7 @@ class TUploadCommands : public QObject {
     Q_OBJECT
 public:
     // The run command builds through build before it starts; dialogs are owned by window.
-    TUploadCommands(TProjectSession& session, TActions& actions, IHostServices& host, TBuildCommand& build,
-                    QWidget& window);
+    TUploadCommands(TProjectSession& session, TActions& actions, TBuildCommand& build, QWidget& window);
 
     // Another build before a run (tests); false when it failed.
     void SetBuild(std::function<bool()> build) { build_ = std::move(build); }
@@ -99,12 +97,10 @@ public:
 
 private:
     QString ProgramFolder() const;
-    void SetMode(KernelMode mode);
     // Reaps the started program once it has ended.
     void ReapStarted();
 
     TProjectSession& session_;
-    IHostServices& host_;
     QWidget& window_;
     std::function<bool()> build_;
     std::chrono::milliseconds grace_{2000};

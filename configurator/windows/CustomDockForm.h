@@ -12,6 +12,8 @@
 // slim grabber), 2 Qt's own title bars throughout.
 
 #include "configurator/windows/DockStreams.h"
+#include "configurator/windows/FloatRegistry.h"
+#include "configurator/windows/GradientBox.h"
 
 #include <QDockWidget>
 #include <QRect>
@@ -22,28 +24,8 @@
 namespace zo::configurator {
 
 class TDockCaptionCep;
-class TFloatTreeCep;
 class TDockGrabberCep;
 
-// Outline colours of the gradient box besides a plain 0x00BBGGRR colour.
-inline constexpr uint32_t kOutlineAveraged = 0x20000000;  // (A + B) div 3 in each channel
-inline constexpr uint32_t kOutlineNone = 0x1FFFFFFF;
-
-// A rectangle of the gradient boxes: Right and Bottom lie just outside it.
-struct TEdges {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-    bool operator==(const TEdges&) const = default;
-};
-
-// Fills the box (less one pixel each side) with A, or a two-colour gradient
-// from A to B (top to bottom, or left to right when leftToRight), and draws the
-// outline with its corners cut by cut pixels. On a canvas of fewer than 16
-// bits a pixel, B is A.
-void GradientBox(class QPainter& painter, const TEdges& box, int cut, bool leftToRight, uint32_t outline,
-                 const class QColor& a, const class QColor& b);
 
 // The caption and close cross of a floating frame in window coordinates.
 struct TCaptionGeometry {
@@ -61,9 +43,9 @@ class TCustomDockFormEx : public QDockWidget {
     Q_OBJECT
 public:
     // floatTree records where the form floats; it outlives the form.
-    explicit TCustomDockFormEx(TFloatTreeCep& floatTree, QWidget* parent = nullptr);
+    explicit TCustomDockFormEx(IFloatRegistry& floatTree, QWidget* parent = nullptr);
     ~TCustomDockFormEx() override;
-    TFloatTreeCep& FloatTree() const { return floatTree_; }
+    IFloatRegistry& FloatTree() const { return floatTree_; }
 
     // The visibility the frame takes when the one-shot timer next fires.
     uint8_t WantedVisible = 0;
@@ -111,7 +93,7 @@ protected:
     // A floating frame that reaches past the screen's work area is fitted into it.
     void FitOnScreen();
 
-    TFloatTreeCep& floatTree_;
+    IFloatRegistry& floatTree_;
     int floatKind_ = 0;
     int siteKind_ = 0;
     bool verticalGrabber_ = false;
@@ -121,7 +103,7 @@ protected:
 class TCustomDockFormCep : public TCustomDockFormEx {
     Q_OBJECT
 public:
-    explicit TCustomDockFormCep(TFloatTreeCep& floatTree, QWidget* parent = nullptr);
+    explicit TCustomDockFormCep(IFloatRegistry& floatTree, QWidget* parent = nullptr);
     ~TCustomDockFormCep() override;
 
     TDockCaptionCep* CaptionBar() const { return caption_; }

@@ -1,43 +1,63 @@
 #pragma once
 // TDockTreeCep: the layout of the panels inside one dock site of the main
-// window. It paints each docked panel's slim grabber (a gradient bar, a close
-// box and the panel's caption: along the top in a left or right site, along
-// the left in a top or bottom site), gives the site's layout as a dock tree
-// and loads one, also one in which some panels were hidden.
-// TDockGrabberCep is the title-bar widget of a panel docked in a site of kind 1.
+// window. It paints each docked panel's slim grabber (DockGrabberCep.h),
+// gives the site's layout as a dock tree and loads one, also one in which some
+// panels were hidden.
 
 #include "configurator/windows/CustomDockForm.h"
 #include "configurator/windows/DockStreams.h"
 #include "configurator/windows/DockZones.h"
 
-#include <QColor>
 #include <QSize>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
+
+class QMainWindow;
 
 namespace zo::configurator {
 
-class TFrameSite;
+// The name a site's dock tree knows a panel by: its frame's client's (the
+// panel the floating registry keys), else the frame's own.
+std::string DockPanelName(const TCustomDockFormEx* frame);
+// The axis along which a site of that alignment sets its panels: one above the
+// other in a left, right or free site, side by side in a top or bottom one.
+uint8_t SiteZoneOrientation(SiteAlign align);
 
-// A colour at P %: each channel min(255, (P * channel + 49) div 100).
-QColor ColourPercent(const QColor& colour, int percent);
+// The site a dock tree lays out (TFrameSite): its side, its panels and where
+// they go. The tree knows its site by this alone.
+class IDockTreeSite {
+public:
+    // The kind of title bars of the site's panels (1: the slim grabber).
+    virtual uint8_t TitleKind() const = 0;
+    virtual SiteAlign Align() const = 0;
+    virtual QMainWindow* Window() const = 0;
+    // The panels docked in the site (not floating), in their order.
+    virtual std::vector<TCustomDockFormEx*> DockClients() const = 0;
+    // What the site's visible panels cover; 0 x 0 when collapsed.
+    virtual QSize Size() const = 0;
+    // The size the site had when it was last open.
+    virtual QSize SavedSize() const = 0;
+    // While busy the site leaves its collapsed state alone.
+    virtual uint8_t IsBusy() const = 0;
+    virtual void SetBusy(uint8_t busy) = 0;
+    // A panel by its plain name or key; nil when there is none.
+    virtual TCustomDockFormEx* ReloadDockedControl(const std::string& name) const = 0;
+    // Docks a panel beside after (in after's run, along o), or without after into the site's run along o.
+    virtual void Place(TCustomDockFormEx* panel, TCustomDockFormEx* after, Qt::Orientation o) = 0;
+    // The site settles its collapsed state after the current event.
+    virtual void PostSettle() = 0;
 
-struct TGrabberGeometry {
-    TEdges Bar;
-    TEdges Close;
-    TEdges Caption;
+protected:
+    ~IDockTreeSite() = default;
 };
-// The grabber's parts in the zone (L, T, R, B); leftGrabber for a top or bottom site.
-TGrabberGeometry GrabberGeometry(const TEdges& zone, bool leftGrabber);
-
-// Paints a grabber: bar, close box and caption text (the panel's title).
-void PaintGrabber(QPainter& painter, const QString& text, const TEdges& zone, bool leftGrabber, const QColor& siteColour);
 
 class TDockTreeCep {
 public:
-    explicit TDockTreeCep(TFrameSite& site);
+    explicit TDockTreeCep(IDockTreeSite& site);
 
     // The grabber of control in zone; a site of another kind than 1 paints nothing here.
     void PaintDockFrame(QPainter& painter, QWidget* control, const TEdges& zone) const;
@@ -58,28 +78,7 @@ public:
     int SeparatorExtent() const;
 
 private:
-    TFrameSite& site_;
-};
-
-class TDockGrabberCep : public QWidget {
-    Q_OBJECT
-public:
-    explicit TDockGrabberCep(TCustomDockFormEx* form);
-    void SetVertical(bool vertical);
-    bool Vertical() const { return vertical_; }
-    TEdges Zone() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    TCustomDockFormEx* form_;
-    bool vertical_ = false;
-    bool closePressed_ = false;
+    IDockTreeSite& site_;
 };
 
 }  // namespace zo::configurator

@@ -5,36 +5,24 @@
 // main window holds it and hands it to every dock form it makes; it outlives them.
 
 #include "configurator/windows/DockStreams.h"
+#include "configurator/windows/FloatRegistry.h"
 
 #include <map>
 #include <string>
 
-class QObject;
-class QWidget;
-class QDockWidget;
-
 namespace zo::configurator {
 
-struct TEdges;
-class TCustomDockFormEx;
-
-// The key of a control; empty for a control without a name.
-std::string ControlKey(const QObject* control);
-
-class TFloatTreeCep {
+class TFloatTreeCep : public IFloatRegistry {
 public:
-    bool Find(const QWidget* control, TFloatRecord* record) const;
-    void Store(const std::string& key, const TFloatRecord& record);
-    // Only while recording.
-    void Record(const QWidget* control, const TEdges& bounds, bool visible);
-    // The form's panel with the form's bounds and the panel's visibility.
-    void RecordForm(TCustomDockFormEx* form);
-    // Places the form where its panel was (held on the screen) and shows or
-    // hides it as it was; false when the panel has no record.
-    bool Restore(QDockWidget* form);
+    bool Find(const QWidget* control, TFloatRecord* record) const override;
+    void Store(const std::string& key, const TFloatRecord& record) override;
+    void Record(const QWidget* control, const TEdges& bounds, bool visible) override;
+    void RecordForm(TCustomDockFormEx* form) override;
+    bool Restore(QDockWidget* form) override;
 
     uint8_t Recording = 1;
-    void SetRecording(bool on) { Recording = on ? 1 : 0; }
+    uint8_t IsRecording() const override { return Recording; }
+    void SetRecording(bool on) override { Recording = on ? 1 : 0; }
 
     // Records every floating frame first; false when the stream refuses a write.
     bool SaveToStream(TZoStream* stream);

@@ -2,7 +2,6 @@
 
 #include "configurator/windows/CustomDockForm.h"
 #include "configurator/windows/DockZones.h"
-#include "configurator/windows/FloatTreeCep.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -48,17 +47,6 @@ TEdges CollapsedDockRect(SiteAlign align, TEdges r, QSize target, TEdges parentC
     case SiteAlign::Right: r.Left = r.Right - d; break;
     }
     return r;
-}
-
-std::string DockPanelName(const TCustomDockFormEx* frame) {
-    if (!frame) return {};
-    if (const QWidget* client = frame->widget(); client && !client->objectName().isEmpty())
-        return client->objectName().toStdString();
-    return frame->objectName().toStdString();
-}
-
-uint8_t SiteZoneOrientation(SiteAlign align) {
-    return align == SiteAlign::Top || align == SiteAlign::Bottom ? kZoneSideBySide : kZoneStacked;
 }
 
 namespace {

@@ -29,14 +29,7 @@ QSize DockTargetSize(QSize parentClient, QSize screen, int savedWidth, int saved
 // The drag's dock rectangle over a collapsed site of that alignment.
 TEdges CollapsedDockRect(SiteAlign align, TEdges site, QSize target, TEdges parentClient, bool hasParent);
 
-// The name a site's dock tree knows a panel by: its frame's client's (the
-// panel the floating registry keys), else the frame's own.
-std::string DockPanelName(const TCustomDockFormEx* frame);
-// The axis along which a site of that alignment sets its panels: one above the
-// other in a left, right or free site, side by side in a top or bottom one.
-uint8_t SiteZoneOrientation(SiteAlign align);
-
-class TFrameSite : public QObject {
+class TFrameSite : public QObject, public IDockTreeSite {
     Q_OBJECT
 public:
     TFrameSite(QMainWindow* window, Qt::DockWidgetArea area, QSize designSize, const QString& name);
@@ -49,16 +42,22 @@ public:
     uint8_t Kind = 0;
     int64_t LastResetTick = 0;
 
-    QMainWindow* Window() const { return window_; }
+    QMainWindow* Window() const override { return window_; }
     Qt::DockWidgetArea Area() const { return area_; }
-    SiteAlign Align() const;
+    SiteAlign Align() const override;
     TDockTreeCep& Tree() { return tree_; }
 
+    // IDockTreeSite
+    uint8_t TitleKind() const override { return Kind; }
+    QSize SavedSize() const override { return QSize(SavedWidth, SavedHeight); }
+    uint8_t IsBusy() const override { return Busy; }
+    void SetBusy(uint8_t busy) override { Busy = busy; }
+
     // The panels docked in the site (not floating), in their order.
-    std::vector<TCustomDockFormEx*> DockClients() const;
+    std::vector<TCustomDockFormEx*> DockClients() const override;
     int VisibleDockClients() const;
     // The site's size: what its visible panels cover; 0 x 0 when collapsed.
-    QSize Size() const;
+    QSize Size() const override;
     // The site's extent across its side (the width of a left or right site, the
     // height of a top or bottom one) becomes that of size; its panels keep
     // their shares of it.
@@ -72,18 +71,18 @@ public:
     void Dock(TCustomDockFormEx* panel);
     // Docks a panel into the site and shows it: beside after (in after's run,
     // along o), or without after into the site's run along o.
-    void Place(TCustomDockFormEx* panel, TCustomDockFormEx* after, Qt::Orientation o);
+    void Place(TCustomDockFormEx* panel, TCustomDockFormEx* after, Qt::Orientation o) override;
     void SetFloatFormKind(uint8_t kind);
     void ApplyFloatFormKind();
 
     // Asks the site to settle its collapsed state after the current event.
-    void PostSettle();
+    void PostSettle() override;
     void Settle();
 
     bool SaveToStream(TZoStream* stream);
     DockStreamResult LoadFromStream(TZoStream* stream);
     // A panel by its plain name or key, searched from the main window, then the application.
-    TCustomDockFormEx* ReloadDockedControl(const std::string& name) const;
+    TCustomDockFormEx* ReloadDockedControl(const std::string& name) const override;
 
 protected:
     // Keeps the size the site has while open, to reopen at it.

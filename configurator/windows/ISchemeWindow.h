@@ -1,9 +1,9 @@
 #pragma once
-// What the main window's scheme-window services need of one scheme window.
-// The services (the kernel's host slots) find, create, show, rename, store and
-// close the scheme windows among the children of the main window's MDI area
-// through this interface only; TSchemForm implements it, tests may implement it
-// with a stand-in window.
+// What the main window needs of one scheme window. The scheme-window services
+// (the kernel's host slots) find, create, show, rename, store and close the
+// scheme windows among the children of the main window's MDI area, and the
+// zoom commands act on the active one, through this interface only;
+// TSchemForm implements it, tests may implement it with a stand-in window.
 
 #include <QMdiSubWindow>
 #include <QString>
@@ -38,6 +38,11 @@ public:
     // Placement handed over by the kernel when the window is created.
     virtual void SetScrollPositions(int horizontal, int vertical) = 0;
     virtual void SetScale(float scale) = 0;
+    // The main window's zoom commands on the active scheme window: one step
+    // in, one step out, back to 100 %.
+    virtual void ScalePlus() = 0;
+    virtual void ScaleMinus() = 0;
+    virtual void Scale100() = 0;
 };
 
 // Makes a new scheme window as a child of the area (not yet shown). The main

@@ -6,7 +6,6 @@
 #include "platform/Web.h"
 #include "configurator/windows/FormShowBMP.h"
 #include "configurator/windows/JpegWriter.h"
-#include "configurator/windows/SchemForm.h"
 #include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
 #include "platform/Paths.h"
@@ -82,14 +81,20 @@ void openFile(const std::string& path) {
     platform::OpenUrlInBrowser(QUrl::fromLocalFile(QString::fromStdString(platform::nativePath(path))).toString());
 }
 
-void report(const TSchemeCommandLink& link, const std::string& text) {
+void report(const TSchemeCommandLink& link, const QString& text) {
     link.Log(text, 3);
-    platform::showMessage(text);
+    platform::showMessage(text, QString());
+}
+
+// A file the kernel named (Windows-1251) that is not there.
+QString notFound(const std::string& path) {
+    return QString::fromUtf8("Не найден файл \"") + platform::cp1251ToQString(path) + "\".";
 }
 
 }  // namespace
 
-TSchemActions::TSchemActions(TSchemForm& form) : QObject(&form), form_(form), popup_(new QMenu(&form)) {
+TSchemActions::TSchemActions(ISchemCommandsWindow& window, QWidget& owner, QWidget& canvasWidget)
+    : QObject(&owner), form_(window), owner_(owner), popup_(new QMenu(&owner)) {
     popup_->setObjectName("PopupMenuSchem");
     for (const ActionSpec& spec : kActionSpecs) {
         auto* a = new QAction(QString::fromUtf8(spec.caption), this);
@@ -110,7 +115,7 @@ TSchemActions::TSchemActions(TSchemForm& form) : QObject(&form), form_(form), po
     connect(actions_["ShemHelpFBD"], &QAction::triggered, this, &TSchemActions::ShemHelpFBDExecute);
     // "Дублировать блок", "Печать экрана" and "Удалть лист" carry no operation.
 
-    QWidget* canvas = form_.Canvas();
+    QWidget* canvas = &canvasWidget;
     canvas->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(canvas, &QWidget::customContextMenuRequested, this, [this, canvas](const QPoint& at) {
         form_.HideHint();  // the menu opens over it
@@ -120,9 +125,7 @@ TSchemActions::TSchemActions(TSchemForm& form) : QObject(&form), form_(form), po
     });
 }
 
-TSchemeCommandLink TSchemActions::Link() const {
-    return form_.HasKernel() ? TSchemeCommandLink(form_.Link()) : TSchemeCommandLink();
-}
+TSchemeCommandLink TSchemActions::Link() const { return form_.CommandLink(); }
 
 void TSchemActions::EditKey(uint16_t key, uint8_t shift) {
     const TSchemeCommandLink kernel = Link();
@@ -172,14 +175,14 @@ void TSchemActions::SchemCodFBDExecute() {
     const TSchemeCommandLink kernel = Link();
     const std::string library = kernel.BlockLibrary(form_.GetSchemeName(), hit.blockIndex);
     if (library.empty()) {
-        report(kernel, ZO_RU("Не задан файл исходного кода."));
+        report(kernel, QString::fromUtf8("Не задан файл исходного кода."));
         return;
     }
     const std::string programFolder = joinFolder(kernel.DeviceRuntimeFolder(), kernel.DeviceProgram());
     const std::string path = joinFolder(programFolder, library);
     // A library value leading out of the device's program folder is never opened.
     if (!safeRelative(library)) {
-        report(kernel, ZO_RU("Не найден файл") + " \"" + path + "\".");
+        report(kernel, notFound(path));
         return;
     }
     if (platform::fileExists(path)) {
@@ -192,7 +195,7 @@ void TSchemActions::SchemCodFBDExecute() {
         openFile(found.front());
         return;
     }
-    report(kernel, ZO_RU("Не найден файл") + " \"" + path + "\".");
+    report(kernel, notFound(path));
 }
 
 void TSchemActions::SchemInfFBDExecute() {
@@ -203,7 +206,7 @@ void TSchemActions::SchemInfFBDExecute() {
     if (path.empty()) return;
     const QImage picture = kernel.BlockInfoBitmap(path);
     if (picture.isNull()) return;
-    auto* window = new TFormShowBMP(&form_);
+    auto* window = new TFormShowBMP(&owner_);
     window->SetPicture(&picture, QString::fromUtf8("Описание блока"));
     window->ShowNear(QRect(popupAt_, QSize(1, 1)));
 }
@@ -214,7 +217,7 @@ void TSchemActions::ShemHelpFBDExecute() {
     const TSchemeCommandLink kernel = Link();
     const std::string path = kernel.BlockPath(form_.GetSchemeName(), hit.blockIndex);
     if (path.empty()) {
-        report(kernel, ZO_RU("Не задан файл исходного кода."));
+        report(kernel, QString::fromUtf8("Не задан файл исходного кода."));
         return;
     }
     const std::string encoded = platform::UrlEncode(platform::cp1251ToUtf8(path));
@@ -248,7 +251,7 @@ QImage TSchemActions::StampedPicture(const QImage& view, const QString& sheetNam
 }
 
 void TSchemActions::SchemSaveAsExecute() {
-    QFileDialog dialog(&form_, QString::fromUtf8("Сохранить изображение схемы как"));
+    QFileDialog dialog(&owner_, QString::fromUtf8("Сохранить изображение схемы как"));
     dialog.setObjectName("SaveDialogImage");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new platform::ProgramLocaleFileList(&dialog));
@@ -266,10 +269,10 @@ void TSchemActions::SchemSaveAsExecute() {
                                           QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
     QString error;
     if (!SaveJpeg(picture, fileName, 90, &error)) {
-        platform::showMessage(platform::qstringToCp1251(fileName + "\r\n" + error), {}, platform::MessageKind::Error);
+        platform::showMessage(fileName + "\r\n" + error, QString(), platform::MessageKind::Error);
         return;
     }
-    kernel.Log(ZO_RU("Создан файл:") + " \"" + platform::qstringToCp1251(fileName) + "\"", 1);
+    kernel.Log(QString::fromUtf8("Создан файл: \"") + fileName + "\"", 1);
     form_.RefreshScheme();
 }
 

@@ -8,21 +8,46 @@
 #include "configurator/link/SchemeCommandLink.h"
 
 #include <QHash>
-#include <QPoint>
+#include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace zo::configurator {
 
-class TSchemForm;
+// What the commands need of the scheme window they belong to (TSchemForm):
+// its sheet, the pointer's place, its picture, the kernel it talks to while
+// attached, and a new picture after a change.
+class ISchemCommandsWindow {
+public:
+    virtual QString GetSchemeName() const = 0;
+    // In picture coordinates, as the kernel's hit test takes it.
+    virtual QPoint Pointer() const = 0;
+    // The whole framed picture.
+    virtual const QImage& Bitmap() const = 0;
+    // The kernel while the window is attached to it, else an unbound link.
+    virtual TSchemeCommandLink CommandLink() const = 0;
+    virtual int LoadSchemeBitmap() = 0;
+    virtual void FormPaint() = 0;
+    virtual int RefreshScheme() = 0;
+    // The context menu opened: the press that closes it does nothing else.
+    virtual void NotePopupOpened() = 0;
+    // The pointer's hint goes (a menu opens over it).
+    virtual void HideHint() = 0;
+
+protected:
+    ~ISchemCommandsWindow() = default;
+};
 
 class TSchemActions : public QObject {
     Q_OBJECT
 public:
-    explicit TSchemActions(TSchemForm& form);
+    // owner holds the menu and the dialogs; a context-menu request on canvas opens the menu.
+    TSchemActions(ISchemCommandsWindow& window, QWidget& owner, QWidget& canvas);
 
     // One of the twelve actions by name ("SchemCut" ... "ShemHelpFBD"), or nullptr.
     QAction* Action(const QString& name) const { return actions_.value(name, nullptr); }
@@ -43,7 +68,8 @@ private:
     bool BlockUnderPointer(TSchemeCommandLink::Hit& hit) const;
     TSchemeCommandLink Link() const;
 
-    TSchemForm& form_;
+    ISchemCommandsWindow& form_;
+    QWidget& owner_;
     QHash<QString, QAction*> actions_;
     QMenu* popup_;
     QPoint popupAt_;  // where the menu was last opened, on the screen: at the block it is about

@@ -6,7 +6,6 @@
 #include "configurator/link/KeyTable.h"
 #include "configurator/link/SchemeCommandLink.h"
 #include "configurator/windows/DragMimeType.h"
-#include "configurator/windows/SchemActions.h"
 #include "configurator/windows/XPHintWindow.h"
 
 #include <QApplication>
@@ -114,7 +113,7 @@ TSchemForm::TSchemForm(SchemeLink& link, QWidget* parent)
 
     canvas_->resize(kDesignWidth, kDesignHeight);
     resize(sizeHint().expandedTo(QSize(kDesignWidth, kDesignHeight)));
-    commands_ = new TSchemActions(*this);
+    commands_ = new TSchemActions(*this, *this, *canvas_);
 }
 
 TSchemForm::~TSchemForm() {

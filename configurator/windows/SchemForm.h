@@ -11,6 +11,7 @@
 
 #include "configurator/link/SchemeLink.h"
 #include "configurator/windows/ISchemeWindow.h"
+#include "configurator/windows/SchemActions.h"
 #include "configurator/windows/SchemeView.h"
 
 #include <QImage>
@@ -34,7 +35,6 @@ class QDropEvent;
 
 namespace zo::configurator {
 
-class TSchemActions;
 class TSchemForm;
 class TXPHintWindow;
 
@@ -63,7 +63,7 @@ private:
     TSchemForm& form_;
 };
 
-class TSchemForm : public QMdiSubWindow, public ISchemeWindow {
+class TSchemForm : public QMdiSubWindow, public ISchemeWindow, public ISchemCommandsWindow {
     Q_OBJECT
 
 public:
@@ -91,21 +91,21 @@ public:
     // to paint, -3 no picture. A failure leaves the framed picture as it was.
     // Only the part in view is copied into the framed picture; the rest follows
     // when it comes into view or the whole framed picture is asked for.
-    int LoadSchemeBitmap();
+    int LoadSchemeBitmap() override;
     // Lays the view out, sets the bars and the zoom text and schedules a repaint.
-    void FormPaint();
-    void ScalePlus();
-    void ScaleMinus();
-    void Scale100();
+    void FormPaint() override;
+    void ScalePlus() override;
+    void ScaleMinus() override;
+    void Scale100() override;
 
     // State, for the main window's commands and for tests.
     float Scale() const { return scale_; }
     QPoint Centre() const { return {centreX_, centreY_}; }
     // The whole framed picture (what was not in view yet copied first).
-    const QImage& Bitmap() const;
+    const QImage& Bitmap() const override;
     const SchemeLayout& Layout() const { return layout_; }
     int PointerZone() const { return pointerZone_; }
-    QPoint Pointer() const { return {pointerX_, pointerY_}; }
+    QPoint Pointer() const override { return {pointerX_, pointerY_}; }
     bool Resizing() const { return resizing_; }
     std::array<int32_t, 4> ResizeDeltaNow() const { return resizeDelta_; }
     TSchemCanvas* Canvas() const { return canvas_; }
@@ -116,11 +116,12 @@ public:
     // The hint window while it is on the screen, else nil.
     const TXPHintWindow* ShownHint() const;
     // The hint goes: the pointer left the window, or what it named may have gone.
-    void HideHint();
+    void HideHint() override;
     // The context menu opened: the press that closes it does nothing else.
-    void NotePopupOpened() { popupOpen_ = true; }
+    void NotePopupOpened() override { popupOpen_ = true; }
     // The link the window's commands reach the kernel through, and the commands and context menu.
     SchemeLink& Link() const { return link_; }
+    TSchemeCommandLink CommandLink() const override { return HasKernel() ? TSchemeCommandLink(link_) : TSchemeCommandLink(); }
     TSchemActions* Commands() const { return commands_; }
 
 protected:

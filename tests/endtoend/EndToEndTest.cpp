@@ -336,7 +336,7 @@ TEST_F(EndToEnd, FromStartToFirmware) {
     createProgram();
     ASSERT_FALSE(form->SetupRan());
     ASSERT_TRUE(form->Session().Bound());
-    form->Session().Assign(QString::fromStdString(program + "/Project/"), "ExamplePLC");
+    form->SetCommandLineProject(QString::fromStdString(program + "/Project/ExamplePLC.hc"));
     form->setGeometry(0, 0, 1280, 860);
     form->show();
     form->FormShow();

@@ -11,13 +11,13 @@
 #include "kernel/BlockDrop.h"
 #include "kernel/BlockPrepare.h"
 #include "kernel/GraficServices.h"
-#include "kernel/HitTest.h"
 #include "kernel/KernelLog.h"
 #include "kernel/KernelRecord.h"
 #include "kernel/KernelStart.h"
 #include "kernel/KernelState.h"
 #include "kernel/LineTypes.h"
 #include "kernel/OutsideLibraries.h"
+#include "kernel/SheetHits.h"
 #include "kernel/Sheets.h"
 
 #include <gtest/gtest.h>

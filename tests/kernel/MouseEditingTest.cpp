@@ -5,11 +5,11 @@
 #include "kernel/Connections.h"
 #include "kernel/DebugMode.h"
 #include "kernel/Gesture.h"
-#include "kernel/HitTest.h"
 #include "kernel/KernelState.h"
 #include "kernel/LinkMerge.h"
 #include "kernel/MouseEditing.h"
 #include "kernel/Selection.h"
+#include "kernel/SheetHits.h"
 #include "kernel/SheetIndex.h"
 
 #include <algorithm>

@@ -39,13 +39,27 @@ TEST(UiServicesHook, RecorderReceivesAndDefaultIsSafe) {
         zo::test::UiRecorder rec;
         rec.answer = Answer::Ignore;
         showMessage(utf8ToCp1251("Текст"));
-        EXPECT_EQ(ask("q", "c", Buttons::AbortIgnore), Answer::Ignore);
+        EXPECT_EQ(ask(std::string("q"), "c", Buttons::AbortIgnore), Answer::Ignore);
         ASSERT_EQ(rec.messages.size(), 1u);
         EXPECT_EQ(rec.messages[0], "Текст");
         EXPECT_EQ(rec.questions.size(), 1u);
     }
-    EXPECT_EQ(ask("q", "c", Buttons::AbortIgnore), Answer::Abort);
-    EXPECT_EQ(ask("q", "c", Buttons::YesNo), Answer::No);
+    EXPECT_EQ(ask(std::string("q"), "c", Buttons::AbortIgnore), Answer::Abort);
+    EXPECT_EQ(ask(std::string("q"), "c", Buttons::YesNo), Answer::No);
+}
+
+// The window side's texts (QString) reach the hook as the same Windows-1251
+// bytes a Windows-1251 caller hands it, converted once.
+TEST(UiServicesHook, WindowSideTextsArriveAsWindows1251) {
+    zo::test::UiRecorder rec;
+    rec.answer = Answer::Yes;
+    showMessage(QString::fromUtf8("Файл \"/p/Проект.hc\" не найден."), QString::fromUtf8("Открытие проекта"));
+    EXPECT_EQ(ask(QString::fromUtf8("Заменить?"), QString::fromUtf8("Сохранение"), Buttons::YesNo), Answer::Yes);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0], "Файл \"/p/Проект.hc\" не найден.");
+    ASSERT_EQ(rec.questions.size(), 1u);
+    EXPECT_EQ(rec.questions[0], "Заменить?");
+    EXPECT_EQ(readable(QString::fromUtf8("/日本/Проект")), QString::fromUtf8("/<U+65E5><U+672C>/Проект"));
 }
 
 TEST(Registry, ValuesLiveUnderXdgConfigHome) {

@@ -29,8 +29,13 @@ public:
     void SaveView() override;
     void SetScrollPositions(int horizontal, int vertical) override;
     void SetScale(float scale) override;
+    void ScalePlus() override { log << "zoom in"; }
+    void ScaleMinus() override { log << "zoom out"; }
+    void Scale100() override { log << "zoom 100"; }
 
-    // What the services asked, in order ("refresh", "save", "detach", "closed", "scroll 1 2", "scale 1.5", "name X").
+    // What the services and commands asked, in order ("refresh", "save",
+    // "detach", "closed", "scroll 1 2", "scale 1.5", "name X", "zoom in",
+    // "zoom out", "zoom 100").
     QStringList log;
     bool attached = true;
     int refreshes = 0;

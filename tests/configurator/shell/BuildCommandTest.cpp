@@ -39,7 +39,7 @@ struct Fixture : test_support::CommandsFixture {
         fake.setText("GetDeviceRuntimeFolder", dir.str() + "/Runtime");
         fake.setText("GetConfigurationFolder", dir.str() + "/Configuration");
         fake.setText("GetUploadFolder", dir.str() + "/Upload");
-        form.Session().Assign(form.Session().Folder(), "Pump");
+        OpenAs("Pump", "");
         build = &form.BuildCommand();
         build->SetInternalBuild([this] { ++internal; return 0; });
     }

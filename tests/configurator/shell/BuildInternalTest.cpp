@@ -45,7 +45,7 @@ struct MiniDevice {
             writeBytes(platform::nativePath(cfgPath), bytes);
             return 0;
         });
-        session.Assign({}, "Demo");
+        session.New("Demo", "Mini.dev");
     }
 };
 

@@ -40,6 +40,15 @@ struct CommandsFixture {
     CommandsFixture& operator=(const CommandsFixture&) = delete;
 
     std::string file(const std::string& relative) const { return dir.file(relative); }
+
+    // An open project named name in folder (with its separator), or a new
+    // project never saved when folder is empty, as the fake kernel opens or
+    // creates it; the calls that took are forgotten.
+    void OpenAs(const std::string& name, const std::string& folder) {
+        if (folder.empty()) session.New(name, "Plc.dev");
+        else session.Open(QString::fromStdString(folder + name + ".hc"));
+        fake.clearCalls();
+    }
 };
 
 }  // namespace zo::configurator::test_support

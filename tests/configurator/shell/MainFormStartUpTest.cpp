@@ -11,11 +11,14 @@
 #include "configurator/shell/MainForm.h"
 #include "configurator/shell/StartUp.h"
 #include "configurator/shell/ProgramFrame.h"
+#include "configurator/shell/ProjectCommands.h"
+#include "configurator/shell/RecentFiles.h"
 #include "configurator/windows/CustomDockForm.h"
 #include "configurator/windows/FloatTreeCep.h"
 #include "configurator/windows/ObjInspect.h"
 #include "configurator/windows/ProjectForm.h"
 #include "configurator/windows/SourceForm.h"
+#include "support/WindowDriving.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +143,7 @@ TEST_F(MainFormStartUpInFolder, DocksTheThreePanelsHandedTheKernelAndFilledForTh
         form.FormCreate(QString::fromStdString(folder));
         ASSERT_NE(KernelOptionsPtr, nullptr);
         // The project the command line names.
-        form.Session().Assign(QString::fromStdString(folder + "/Project/"), "ExamplePLC");
+        form.SetCommandLineProject(QString::fromStdString(folder + "/Project/ExamplePLC.hc"));
         form.show();
         form.FormShow();
         QApplication::processEvents();
@@ -203,11 +206,55 @@ TEST_F(MainFormStartUpInFolder, ACommandLineProjectThatDoesNotOpenLeavesTheBareC
     TProjectSession session;
     TMainForm form{session};
     form.FormCreate(QString::fromStdString(folder));
-    form.Session().Assign(QString::fromStdString(folder + "/Project/"), "Nothing");
+    form.SetCommandLineProject(QString::fromStdString(folder + "/Project/Nothing.hc"));
     form.FormShow();
     EXPECT_TRUE(form.Session().Name().isEmpty());
     EXPECT_EQ(form.windowTitle(), "Orvanta configurator");
     EXPECT_EQ(form.windowIconText(), "Configurator.hc");
+}
+
+// The command line, the open command and the recent list open a project one
+// way: the same box and the same log line for a file the kernel refuses, and
+// no project then.
+TEST_F(MainFormStartUpInFolder, EveryEntryOpensAProjectTheSameWay) {
+    enum Route { CommandLine, Open, Recent };
+    const test::TempDir elsewhere;
+    const std::string broken = elsewhere.file("Broken.hc");
+    test::writeBytes(broken, "<x/>");
+    const std::string example = folder + "/Project/ExamplePLC.hc";
+    const std::string failed = "Ошибка открытия проекта \"" + broken + "\"";
+    int failures = 0;
+    for (const Route route : {CommandLine, Open, Recent})
+        for (const std::string& file : {broken, example}) {
+            SCOPED_TRACE("route " + std::to_string(route) + " " + file);
+            ui.messages.clear();
+            TProjectSession session;
+            TMainForm form{session};
+            form.FormCreate(QString::fromStdString(folder));
+            if (route == CommandLine) form.SetCommandLineProject(QString::fromStdString(file));
+            form.FormShow();
+            if (route == Open) {
+                test::ScopedDialogRunner r(test::chooseFile(file));
+                form.ProjectCommands().OpenProjectExecute();
+            } else if (route == Recent) {
+                AddRecentFile(platform::RegistryRoot::CurrentUser, kClosedProjectsKey, test::cp(file));
+                form.ProjectCommands().FastOpenPrjClick(0);
+            }
+            if (file == broken) {
+                ++failures;
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_NE(ui.messages[0].find("\"" + broken + "\" не является файлом проекта"), std::string::npos)
+                    << ui.messages[0];
+                EXPECT_FALSE(session.IsOpen());
+                EXPECT_EQ(form.windowTitle(), "Orvanta configurator");
+            } else {
+                EXPECT_TRUE(ui.messages.empty());
+                EXPECT_EQ(session.FilePath().toStdString(), example);
+            }
+            int logged = 0;
+            for (const std::string& line : logLines(folder + "/Log/Vezevire.log")) logged += line == failed;
+            EXPECT_EQ(logged, failures);
+        }
 }
 
 }  // namespace

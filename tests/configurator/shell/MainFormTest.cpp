@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
+#include <functional>
 #include <initializer_list>
 
 namespace zo::configurator {
@@ -126,7 +127,7 @@ TEST(MainFormActions, OpenProjectEnablesProjectActionsAndChecksTheKernelMode) {
     TProjectSession session;
     TMainForm form{session};
     form.Session().SetRecord(&fake.record());
-    form.Session().Assign(form.Session().Folder(), "Project1");
+    form.Session().New("Project1", "Plc.dev");
     const struct {
         int mode;
         const char* checked;
@@ -144,12 +145,47 @@ TEST(MainFormActions, OpenProjectEnablesProjectActionsAndChecksTheKernelMode) {
     expectViewAndUndoOff(form);
 }
 
+// The states follow the session's signals with no call of UpdateActionStates:
+// before each step every state is made stale, then the session alone opens,
+// changes the mode, saves under another name and closes.
+TEST(MainFormActions, TheStatesFollowTheSessionsSignals) {
+    FakeKernel fake;
+    TProjectSession session;
+    TMainForm form{session};
+    session.SetRecord(&fake.record());
+    fake.setResult("GetMode", 2);
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        bool open;
+        const char* checked;
+    } steps[] = {
+        {"opened", [&] { session.Open("/p/Pump.hc"); }, true, "RegimSoeden"},
+        {"mode", [&] { fake.setResult("GetMode", 3); session.SetMode(KernelMode::Debug); }, true, "RegimDebug"},
+        {"renamed", [&] { session.Save("/p/Tank.hc"); }, true, "RegimDebug"},
+        {"closed", [&] { session.Close(); }, false, nullptr},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        for (QAction* action : form.findChildren<QAction*>()) action->setEnabled(!action->isEnabled());
+        for (const char* name : {"ReginSelect", "RegimSoeden", "RegimDebug"}) form.Action(name)->setChecked(false);
+        s.step();
+        expectEnabled(form, {"NewProject", "OpenProject"}, !s.open);
+        for (const char* name : kProject) EXPECT_EQ(form.Action(name)->isEnabled(), s.open) << name;
+        expectViewAndUndoOff(form);
+        if (s.checked) {
+            EXPECT_TRUE(form.Action(s.checked)->isChecked());
+        }
+    }
+    session.SetRecord(nullptr);
+}
+
 TEST(MainFormActions, ViewActionsFollowTheActiveChild) {
     FakeKernel fake;
     TProjectSession session;
     TMainForm form(session, test::fakeSchemeWindowFactory());
     form.Session().SetRecord(&fake.record());
-    form.Session().Assign(form.Session().Folder(), "Project1");
+    form.Session().New("Project1", "Plc.dev");
     form.resize(800, 600);
     form.show();
     ASSERT_EQ(form.CreateSchemeWindow("S", std::nullopt, std::nullopt, std::nullopt), 0);
@@ -163,7 +199,7 @@ TEST(MainFormActions, ViewActionsFollowTheActiveChild) {
     form.MdiArea()->setActiveSubWindow(other);
     for (const char* name : kView) EXPECT_FALSE(form.Action(name)->isEnabled()) << name;
     // Without a project nothing of the view is enabled, whatever is active.
-    form.Session().Assign({}, {});
+    form.Session().Close();
     form.MdiArea()->setActiveSubWindow(scheme);
     for (const char* name : kView) EXPECT_FALSE(form.Action(name)->isEnabled()) << name;
     EXPECT_TRUE(form.Action("NewProject")->isEnabled());
@@ -176,7 +212,7 @@ TEST(MainFormActions, KernelSlotUpdatesTheStates) {
     form.Session().SetRecord(&fake.record());
     SetHostServices(&form);
     WriteHostSlots(*form.Session().Record());
-    form.Session().Assign(form.Session().Folder(), "P");
+    form.Session().New("P", "Plc.dev");
     fake.setResult("GetMode", 3);
     fake.record().UpdateActionStates();
     EXPECT_TRUE(form.Action("RegimDebug")->isChecked());

@@ -68,19 +68,28 @@ protected:
 TEST_F(WithKernel, CommandLineProjectSetsTheCaptionsOrLeavesTheProjectCommandsTitles) {
     TMainForm window(session);
     const QString folder = QString::fromStdString(root + "/Project/");
-    session.Assign(folder, "ExamplePLC");
-    ASSERT_EQ(session.OpenAssigned(), SessionResult::Done);
+    ASSERT_EQ(session.Open(folder + "ExamplePLC.hc"), SessionResult::Done);
     EXPECT_EQ(window.windowTitle(), "Orvanta configurator - " + folder + "ExamplePLC.hc  (device: OrvantaPLC.dev)");
     EXPECT_EQ(window.windowIconText(), "ExamplePLC.hc");
     ASSERT_GT(KernelOptionsPtr->GetSheetCount(), 0);
 
-    session.Assign(folder, "Nothing");
-    EXPECT_EQ(session.OpenAssigned(), SessionResult::Refused);
+    EXPECT_EQ(session.Open(folder + "Nothing.hc"), SessionResult::Refused);
     EXPECT_EQ(window.windowTitle(), "Orvanta configurator");
     EXPECT_EQ(window.windowIconText(), "Configurator");
     EXPECT_TRUE(session.Name().isEmpty());
     EXPECT_TRUE(session.Folder().isEmpty());
     EXPECT_EQ(KernelOptionsPtr->GetSheetCount() & 0xFFFF, 0);
+}
+
+// The program's end closes the kernel's project, and the session holds none
+// afterwards: a later open asks nothing about it.
+TEST_F(WithKernel, TheEndLeavesNoProjectOpen) {
+    TMainForm window(session);
+    ASSERT_EQ(session.Open(QString::fromStdString(root + "/Project/ExamplePLC.hc")), SessionResult::Done);
+    window.Frame().Terminate(nullptr, session, {});
+    EXPECT_EQ(KernelOptionsPtr->GetSheetCount() & 0xFFFF, 0);
+    EXPECT_FALSE(session.IsOpen());
+    EXPECT_TRUE(session.FilePath().isEmpty());
 }
 
 TEST_F(WithKernel, AFirstStartGivesEveryBlockItsDefaultsAndTheExitSavesThem) {

@@ -12,14 +12,19 @@
 #include "platform/Web.h"
 #include "platform/DialogHook.h"
 #include "CommandsFixture.h"
+#include "support/FakeSchemeWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -52,9 +57,7 @@ struct Fixture : test_support::CommandsFixture {
     }
     std::vector<std::string> recent() const { return RecentFiles(RegistryRoot::CurrentUser, kClosedProjectsKey); }
     void openAs(const std::string& name, const std::string& folder) {
-        form.Session().Assign(QString::fromStdString(folder), QString::fromStdString(name));
-        form.UpdateActionStates();
-        fake.clearCalls();
+        OpenAs(name, folder);
     }
 };
 
@@ -343,7 +346,7 @@ TEST(ProjectCommands, AnOpenedFileIsCheckedOnEveryRouteBeforeTheKernel) {
             if (route == CommandLine) {
                 // The options file the first showing reads.
                 fs::copy_file(std::string(ZO_PROGRAM_DIR) + "/Struct/Options.xml", f.dir.file("Options.xml"));
-                f.form.Session().Assign(QFileInfo(file).absolutePath(), QFileInfo(file).completeBaseName());
+                f.form.SetCommandLineProject(file);
                 f.form.FormShow();
             } else {
                 f.openAs("Old", f.dir.str() + "/Project/");
@@ -368,6 +371,43 @@ TEST(ProjectCommands, AnOpenedFileIsCheckedOnEveryRouteBeforeTheKernel) {
             if (route == CommandLine) {
                 EXPECT_FALSE(f.form.Session().IsOpen());
             }
+        }
+}
+
+// Every entry hands the kernel <folder><name>.hc and closes the kernel's
+// project after a refusal; the command line and File > Open leave the program
+// folder current whatever was current before, the project opened or not.
+TEST(ProjectCommands, EveryEntryOpensThroughTheKernelAndLeavesTheProgramFolderCurrent) {
+    enum Route { CommandLine, Open, Recent };
+    for (const Route route : {CommandLine, Open, Recent})
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE("route " + std::to_string(route) + (refused ? " refused" : " opened"));
+            Fixture f;
+            test::TempDir elsewhere;
+            const std::string path = f.dir.str() + "/Project/Plant.hc";
+            test::writeBytes(path, "<x/>");
+            if (refused) f.fake.setResult("OpenProject", -1);
+            QDir::setCurrent(QString::fromStdString(elsewhere.str()));
+            if (route == CommandLine) {
+                // The options file the first showing reads, where the kernel says it is.
+                fs::copy_file(std::string(ZO_PROGRAM_DIR) + "/Struct/Options.xml", f.dir.file("Options.xml"));
+                f.fake.setText("GetStructFolder", f.dir.str());
+                f.form.SetCommandLineProject(QString::fromStdString(f.dir.str() + "/Project/Plant.txt"));
+                f.form.FormShow();
+            } else if (route == Open) {
+                Runner r(test::chooseFile(path));
+                f.commands->OpenProjectExecute();
+            } else {
+                AddRecentFile(RegistryRoot::CurrentUser, kClosedProjectsKey, test::cp(path));
+                f.commands->FastOpenPrjClick(0);
+            }
+            // The recent list leaves the current folder as it was.
+            EXPECT_EQ(QDir::currentPath().toStdString(), route == Recent ? elsewhere.str() : f.dir.str());
+            ASSERT_EQ(f.fake.count("OpenProject"), 1);
+            EXPECT_EQ(f.fake.callsOf("OpenProject")[0].args[0], path);
+            EXPECT_EQ(f.form.Session().IsOpen(), !refused);
+            EXPECT_EQ(f.fake.count("CloseProject"), refused ? 1 : 0);
+            EXPECT_TRUE(f.ui.messages.empty());
         }
 }
 
@@ -573,6 +613,27 @@ TEST(ProjectCommands, ZoomWithoutASchemeWindowDoesNothing) {
     f.commands->ScaleMiExecute();
     f.commands->Scale100Execute();
     EXPECT_TRUE(f.fake.calls().empty());
+}
+
+// The zoom commands reach the active scheme window through what every scheme
+// window is (ISchemeWindow), whatever its class; another child is left alone.
+TEST(ProjectCommands, ZoomActsOnTheActiveSchemeWindow) {
+    Fixture f;
+    f.form.resize(800, 600);
+    f.form.show();
+    auto* scheme = new test::FakeSchemeWindow;
+    f.form.MdiArea()->addSubWindow(scheme);
+    scheme->show();
+    f.form.MdiArea()->setActiveSubWindow(scheme);
+    f.commands->ScalePlExecute();
+    f.commands->ScaleMiExecute();
+    f.commands->Scale100Execute();
+    EXPECT_EQ(scheme->log, (QStringList{"zoom in", "zoom out", "zoom 100"}));
+    QMdiSubWindow* other = f.form.MdiArea()->addSubWindow(new QLabel("library"));
+    other->show();
+    f.form.MdiArea()->setActiveSubWindow(other);
+    f.commands->ScalePlExecute();
+    EXPECT_EQ(scheme->log.size(), 3);
 }
 
 }  // namespace

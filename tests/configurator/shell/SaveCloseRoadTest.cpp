@@ -206,7 +206,7 @@ TEST_F(SaveCloseRoad, ACopyThatCannotBeOpenedLeavesTheProjectToOpenFromItsFile) 
          }},
         {"the command line", [this] {
              createProgram();
-             form->Session().Assign(QString::fromStdString(program + "/Project"), "ExamplePLC");
+             form->SetCommandLineProject(QString::fromStdString(program + "/Project/ExamplePLC.hc"));
              form->show();
              form->FormShow();
          }},
@@ -625,7 +625,7 @@ TEST_F(SignalEnd, WorkOnAReadOnlyFileSystemGoesToThePrivateFolderAndTheNextStart
 
     // Another project on the command line: the copy is told of once the window is up.
     createProgram();
-    form->Session().Assign(QString::fromStdString(shared + "/Project"), "AvrDemo");
+    form->SetCommandLineProject(QString::fromStdString(shared + "/Project/AvrDemo.hc"));
     ui.answers = {Answer::Yes};
     form->show();
     form->FormShow();
@@ -660,7 +660,6 @@ TEST_F(SignalEnd, AProjectNeverSavedIsKeptInThePrivateFolderAndComesBackUnsaved)
             program = shared;
             start();
             if (form->Session().New("Fresh", "OrvantaPLC.dev") != SessionResult::Done) ::_exit(10);
-            form->UpdateActionStates();
             form->Action("ProjectAddList")->trigger();
             form->Action("ProjectAddList")->trigger();
             InstallTerminateSignals();

@@ -216,7 +216,8 @@ TEST_F(FileListDialog, OkGivesTheEditAndThePickedListedFile) {
     });
     std::string file = "B.dev";
     std::string edit = cp("Старое");
-    EXPECT_EQ(InputWithFileListDialog(cp("Новый проект"), cp("Имя проекта:"), cp("Устройство:"), file, edit,
+    EXPECT_EQ(InputWithFileListDialog(QString::fromUtf8("Новый проект"), QString::fromUtf8("Имя проекта:"),
+                                      QString::fromUtf8("Устройство:"), file, edit,
                                       dir_.str(), "*.dev"),
               1);
     EXPECT_EQ(items, (QStringList{QStringLiteral("A.DEV"), QStringLiteral("b.dev")}));
@@ -269,7 +270,8 @@ TEST_F(FileListDialog, NoWidgetOverlapsAnotherOrLeavesTheWindow) {
         });
         std::string file;
         std::string edit;
-        EXPECT_EQ(InputWithFileListDialog(cp("Новый проект"), cp(label), cp("Устройство:"), file, edit, dir_.str(),
+        EXPECT_EQ(InputWithFileListDialog(QString::fromUtf8("Новый проект"), QString::fromUtf8(label),
+                                          QString::fromUtf8("Устройство:"), file, edit, dir_.str(),
                                           "*.dev"),
                   0);
     }

@@ -39,9 +39,7 @@ struct Fixture : test_support::CommandsFixture {
         fs::copy_file("/bin/sleep", dir.path() / "Upload" / "VT_win");
         test::writeBytes(dir.file("Upload/autoexec.bat"), "start VT_win.exe 30\r\n");
         fake.setText("GetUploadFolder", dir.str() + "/Upload");
-        form.Session().Assign(form.Session().Folder(), "Pump");
-        form.UpdateActionStates();
-        fake.clearCalls();
+        OpenAs("Pump", "");
         commands = &form.UploadCommands();
         commands->SetGrace(std::chrono::milliseconds(500));
     }

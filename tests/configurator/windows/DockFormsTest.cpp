@@ -1,5 +1,6 @@
 // Floating dock forms, their registry and the dock sites of a main window.
 #include "configurator/windows/CustomDockForm.h"
+#include "configurator/windows/DockGrabberCep.h"
 #include "configurator/windows/DockTreeCep.h"
 #include "configurator/windows/DockZones.h"
 #include "configurator/windows/FloatTreeCep.h"

@@ -1,4 +1,4 @@
-#include "kernel/HitTest.h"
+#include "kernel/SheetHits.h"
 
 #include "common/Geometry.h"
 #include "common/MenObj.h"
