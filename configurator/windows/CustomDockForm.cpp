@@ -126,6 +126,9 @@ TCustomDockFormEx::TCustomDockFormEx(TFloatTreeCep& floatTree, QWidget* parent)
     // A press anywhere in a panel takes the keyboard focus from the scheme window.
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QDockWidget::topLevelChanged, this, [this](bool) { ApplyTitleBar(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && (now == this || isAncestorOf(now)) && old && old != this && !isAncestorOf(old)) keysBefore_ = old;
+    });
 }
 
 TCustomDockFormEx::~TCustomDockFormEx() {
@@ -203,9 +206,20 @@ bool TCustomDockFormEx::OnTitle(const QPoint& at) const {
     return at.y() >= 0 && at.y() < client->y();
 }
 
+void TCustomDockFormEx::HandKeysBack() {
+    QWidget* keys = QApplication::focusWidget();
+    if (!keys || (keys != this && !isAncestorOf(keys))) return;
+    if (keysBefore_ && keysBefore_->isVisible() && keysBefore_->window() == window()) keysBefore_->setFocus(Qt::OtherFocusReason);
+    else keys->clearFocus();
+}
+
 void TCustomDockFormEx::FloatFromDock() {
     const std::optional<TFloatRecord> last = LastFloat();
     const QRect docked(mapToGlobal(QPoint(0, 0)), size());
+    // The press on the title gave this frame the keys. Hidden with them, it
+    // would pass them on to the next widget of the main window (the project
+    // tree, where a Delete deletes a sheet): they go back where they were.
+    HandKeysBack();
     // Out of sight while it becomes a window of its own and takes its floating
     // title bar: each of those steps would map the new window and unmap it
     // again, and a window manager may lose a window treated so. It is shown

@@ -14,6 +14,7 @@
 #include "configurator/windows/DockStreams.h"
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QRect>
 
 #include <cstdint>
@@ -110,8 +111,12 @@ protected:
     bool OnTitle(const QPoint& at) const;
     // A floating frame that reaches past the screen's work area is fitted into it.
     void FitOnScreen();
+    // Gives the keys the frame holds back to the widget outside it that held them before.
+    void HandKeysBack();
 
     TFloatTreeCep& floatTree_;
+    // The widget outside the frame that had the keys when the frame took them.
+    QPointer<QWidget> keysBefore_;
     int floatKind_ = 0;
     int siteKind_ = 0;
     bool verticalGrabber_ = false;

@@ -5,6 +5,8 @@
 #include "common/abi/BlockRecord.h"
 #include "common/abi/SheetRecord.h"
 #include "configurator/shell/ProgramPanels.h"
+#include "configurator/shell/ProgramFrame.h"
+#include "configurator/windows/CustomDockForm.h"
 #include "configurator/windows/ObjInspect.h"
 #include "configurator/windows/ProjectForm.h"
 #include "support/ProgramWindowTest.h"
@@ -204,6 +206,56 @@ TEST_F(PanelFocus, ARenameInTheInspectorKeepsItsWindowActive) {
         EXPECT_EQ(area()->activeSubWindow(), window);
         EXPECT_FALSE(inside(QApplication::focusWidget(), area()));
         EXPECT_EQ(count(c.logged), 1u) << log();
+    }
+}
+
+// A panel floated by a double click on its title takes the keys the press gave
+// it out of the main window: they go back to the sheet that had them, never
+// to the next widget there (the tree, where a Delete deletes a sheet).
+TEST_F(PanelFocus, APanelFloatedFromItsDockLeavesTheKeysWhereTheyWere) {
+    const QString empty = addSheet();
+    TSchemForm* window = scheme(QString::fromUtf8("Лист 1"));
+    ASSERT_NE(window, nullptr);
+    area()->setActiveSubWindow(window);
+    const int sheets = kernel().GetSheetCount();
+    // Floated and docked once before, as a person tries the panels out.
+    for (QDockWidget* frame : form->findChildren<QDockWidget*>()) {
+        frame->setFloating(true);
+        pumpFor(20ms);
+        frame->setFloating(false);
+    }
+    form->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == form.get(); }, 3000ms));
+    for (QWidget* panel : {static_cast<QWidget*>(inspector()), static_cast<QWidget*>(tree())}) {
+        TCustomDockFormEx* frame = form->Frame().FrameOf(panel == tree() ? form->EditingPanels()->ProjectForm() : panel);
+        ASSERT_NE(frame, nullptr);
+        SCOPED_TRACE(frame->objectName().toStdString());
+        // The empty sheet is the tree's current node, as a click on it leaves it.
+        tree()->setCurrentItem(tree()->findItems(empty, Qt::MatchExactly).value(0));
+        clickSheet(window, 200, 140);  // below the blocks: nothing selected
+        ASSERT_TRUE(inside(QApplication::focusWidget(), window));
+        // A person's double click: a press and release, then the double click.
+        QWidget* strip = frame->titleBarWidget() ? frame->titleBarWidget() : frame;
+        const QPoint at(12, frame->titleBarWidget() ? strip->height() / 2 : 4);
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(inside(QApplication::focusWidget(), frame)) << "the press gives the panel the keys";
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, strip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(strip, &twice);
+        pumpFor(100ms);
+        ASSERT_TRUE(frame->isFloating());
+        EXPECT_EQ(form->focusWidget(), window->Canvas()) << form->focusWidget();
+
+        form->activateWindow();
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == form.get(); }, 3000ms));
+        EXPECT_EQ(QApplication::focusWidget(), window->Canvas()) << QApplication::focusWidget();
+        const int blocks = blockCount();
+        type(Qt::Key_Delete);
+        pumpFor(20ms);
+        EXPECT_EQ(kernel().GetSheetCount(), sheets);
+        EXPECT_EQ(blockCount(), blocks);
+        frame->setFloating(false);
+        pumpFor(50ms);
     }
 }
 
