@@ -5,6 +5,7 @@
 #include "common/abi/BlockRecord.h"
 #include "common/abi/SheetRecord.h"
 #include "configurator/shell/ProgramPanels.h"
+#include "configurator/shell/WindowMenu.h"
 #include "configurator/shell/ProgramFrame.h"
 #include "configurator/windows/CustomDockForm.h"
 #include "configurator/windows/ObjInspect.h"
@@ -21,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <functional>
 
 namespace zo::configurator {
 namespace {
@@ -256,6 +258,41 @@ TEST_F(PanelFocus, APanelFloatedFromItsDockLeavesTheKeysWhereTheyWere) {
         EXPECT_EQ(blockCount(), blocks);
         frame->setFloating(false);
         pumpFor(50ms);
+    }
+}
+
+// A sheet window made the active one without a click on its sheet (chosen by
+// name after "Свернуть схемы", arranged) takes the keys on its sheet: a key
+// typed then acts on the sheet in front.
+TEST_F(PanelFocus, AWindowChosenOrArrangedTakesTheKeysOnItsSheet) {
+    const QString added = addSheet();
+    TSchemForm* first = scheme(QString::fromUtf8("Лист 1"));
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"chosen by name", [&] {
+             WinMinimize(*area());
+             pumpFor(20ms);
+             ShowChild(*area(), first);
+         }},
+        {"cascaded", [&] { form->Action("WinCascade")->trigger(); }},
+        {"tiled", [&] { form->Action("WinHorizontal")->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickSheet(scheme(added), 100, 100);  // the keys are on the other sheet
+        c.act();
+        pumpFor(50ms);
+        auto* front = qobject_cast<TSchemForm*>(area()->activeSubWindow());
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), front->Canvas());
+        const std::string selected =
+            "Выделены все элементы листа \"" + front->windowTitle().toStdString() + "\"";
+        const size_t before = count(selected);
+        type(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(count(selected), before + 1) << log();
     }
 }
 
