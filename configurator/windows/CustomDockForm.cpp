@@ -197,6 +197,17 @@ void TCustomDockFormEx::FitOnScreen() {
                                     fitted.right() - frame.right(), fitted.bottom() - frame.bottom()));
 }
 
+void TCustomDockFormEx::FitDropped() {
+    if (!isFloating()) return;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    // It ends at the bottom of the work area where it was put, as short as it
+    // may be; what still does not fit is moved in.
+    const int overrun = frameGeometry().bottom() - s->availableGeometry().bottom();
+    if (overrun > 0) resize(width(), std::max(minimumSizeHint().height(), height() - overrun));
+    FitOnScreen();
+}
+
 bool TCustomDockFormEx::OnTitle(const QPoint& at) const {
     if (const QWidget* bar = titleBarWidget(); bar && bar->isVisible()) return bar->geometry().contains(at);
     // Qt's own title lies above the panel (left of it when it runs down the side).
@@ -239,6 +250,13 @@ bool TCustomDockFormEx::event(QEvent* event) {
             FloatFromDock();
             return true;
         }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && isFloating()) {
+        // The end of a drag of the frame: out of a dock it keeps the dock's
+        // length, and let go low it would run past the bottom of the screen.
+        const bool taken = QDockWidget::event(event);
+        FitDropped();
+        return taken;
     }
     return QDockWidget::event(event);
 }

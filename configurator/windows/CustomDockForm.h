@@ -111,6 +111,8 @@ protected:
     bool OnTitle(const QPoint& at) const;
     // A floating frame that reaches past the screen's work area is fitted into it.
     void FitOnScreen();
+    // A floating frame let go past the bottom of the work area is shortened to end there.
+    void FitDropped();
     // Gives the keys the frame holds back to the widget outside it that held them before.
     void HandKeysBack();
 
