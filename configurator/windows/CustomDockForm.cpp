@@ -220,8 +220,10 @@ bool TCustomDockFormEx::OnTitle(const QPoint& at) const {
 void TCustomDockFormEx::HandKeysBack() {
     QWidget* keys = QApplication::focusWidget();
     if (!keys || (keys != this && !isAncestorOf(keys))) return;
-    if (keysBefore_ && keysBefore_->isVisible() && keysBefore_->window() == window()) keysBefore_->setFocus(Qt::OtherFocusReason);
-    else keys->clearFocus();
+    if (keysBefore_ && keysBefore_->isVisible() && keysBefore_->window() == window())
+        keysBefore_->setFocus(Qt::OtherFocusReason);
+    else
+        keys->clearFocus();
 }
 
 void TCustomDockFormEx::FloatFromDock() {

@@ -229,7 +229,8 @@ TEST_F(PanelFocus, APanelFloatedFromItsDockLeavesTheKeysWhereTheyWere) {
     form->activateWindow();
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == form.get(); }, 3000ms));
     for (QWidget* panel : {static_cast<QWidget*>(inspector()), static_cast<QWidget*>(tree())}) {
-        TCustomDockFormEx* frame = form->Frame().FrameOf(panel == tree() ? form->EditingPanels()->ProjectForm() : panel);
+        QWidget* docked = panel == tree() ? form->EditingPanels()->ProjectForm() : panel;
+        TCustomDockFormEx* frame = form->Frame().FrameOf(docked);
         ASSERT_NE(frame, nullptr);
         SCOPED_TRACE(frame->objectName().toStdString());
         // The empty sheet is the tree's current node, as a click on it leaves it.
