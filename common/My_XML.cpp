@@ -235,7 +235,8 @@ XmlParserError saidBy(const xmlError& error) {
 // needs one, and a reference to an entity is expanded again on every read of
 // the text holding it, so a small file could cost minutes and gigabytes. The
 // parse stops at the first declaration, before any reference is expanded.
-thread_local FirstError* g_reading = nullptr;
+// In the static TLS block, as the libraries loaded at run time that hold it need.
+thread_local FirstError* g_reading __attribute__((tls_model("initial-exec"))) = nullptr;
 
 void refuseEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(context);

@@ -11,6 +11,7 @@
 #include "kernel/ProjectTreeNodes.h"
 #include "kernel/Selection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -149,6 +150,29 @@ void pasteLinks(TSheetRecord* sheet, int32_t dx, int32_t dy) {
     }
 }
 
+// The far cell of the clipboard's group (its top-left is cell 0, 0).
+void groupExtent(int32_t& right, int32_t& bottom) {
+    right = bottom = 0;
+    const TMenObj& blocks = State().clipboardBlocks;
+    for (uint16_t i = 0; i < blocks.Count; ++i) {
+        right = std::max(right, ZO_FIELD(*blockAt(&blocks, i), Right));
+        bottom = std::max(bottom, ZO_FIELD(*blockAt(&blocks, i), Bottom));
+    }
+    const TMenObj& links = State().clipboardLinks;
+    for (uint16_t i = 0; i < links.Count; ++i) {
+        const TConnectionRecord* l = linkAt(&links, i);
+        right = std::max({right, int32_t(PointX(l->PointA)), int32_t(PointX(l->PointB))});
+        bottom = std::max({bottom, int32_t(PointY(l->PointA)), int32_t(PointY(l->PointB))});
+    }
+}
+
+// The pointer may last have stood over another, larger sheet, or near this
+// one's edge: the group is moved back within the canvas where it fits, so no
+// pasted item lies beyond it, out of sight and out of the pointer's reach.
+int32_t keptInside(int32_t offset, int32_t extent, uint16_t size) {
+    return std::max<int32_t>(0, std::min<int32_t>(offset, int32_t(size) - 1 - extent));
+}
+
 }  // namespace
 
 bool CloneBlock(const TBlockRecord& source, TBlockRecord& copy) {
@@ -188,6 +212,10 @@ int PasteClipboard(TSheetRecord* sheet) {
     ClearAllSelections();
     int32_t dx = 0, dy = 0;
     CurrentCell(dx, dy);
+    int32_t right = 0, bottom = 0;
+    groupExtent(right, bottom);
+    dx = keptInside(dx, right, sheet->Width);
+    dy = keptInside(dy, bottom, sheet->Height);
     pasteBlocks(sheet, dx, dy);
     pasteLinks(sheet, dx, dy);
     MergeLinks(sheet);

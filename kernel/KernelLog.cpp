@@ -26,7 +26,9 @@ extern "C" void SetLogCallback(const char* logName, TLogWriteProc callback) {
 
 void zo::kernel::ReportSlotFailure(const char* slot, const char* what) noexcept {
     // The log callback that fails a slot does not report its own failure again.
-    thread_local bool reporting = false;
+    // In the static TLS block: the kernel is loaded and unloaded at run time,
+    // and its dynamic TLS blocks would outlive it in the threads' vectors.
+    thread_local bool reporting __attribute__((tls_model("initial-exec"))) = false;
     if (reporting) return;
     reporting = true;
     const char* prefix = "";

@@ -88,6 +88,9 @@ TCustomDockFormEx::TCustomDockFormEx(IFloatRegistry& floatTree, QWidget* parent)
     // A press anywhere in a panel takes the keyboard focus from the scheme window.
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QDockWidget::topLevelChanged, this, [this](bool) { ApplyTitleBar(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && (now == this || isAncestorOf(now)) && old && old != this && !isAncestorOf(old)) keysBefore_ = old;
+    });
 }
 
 TCustomDockFormEx::~TCustomDockFormEx() {
@@ -156,6 +159,17 @@ void TCustomDockFormEx::FitOnScreen() {
                                     fitted.right() - frame.right(), fitted.bottom() - frame.bottom()));
 }
 
+void TCustomDockFormEx::FitDropped() {
+    if (!isFloating()) return;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    // It ends at the bottom of the work area where it was put, as short as it
+    // may be; what still does not fit is moved in.
+    const int overrun = frameGeometry().bottom() - s->availableGeometry().bottom();
+    if (overrun > 0) resize(width(), std::max(minimumSizeHint().height(), height() - overrun));
+    FitOnScreen();
+}
+
 bool TCustomDockFormEx::OnTitle(const QPoint& at) const {
     if (const QWidget* bar = titleBarWidget(); bar && bar->isVisible()) return bar->geometry().contains(at);
     // Qt's own title lies above the panel (left of it when it runs down the side).
@@ -165,9 +179,22 @@ bool TCustomDockFormEx::OnTitle(const QPoint& at) const {
     return at.y() >= 0 && at.y() < client->y();
 }
 
+void TCustomDockFormEx::HandKeysBack() {
+    QWidget* keys = QApplication::focusWidget();
+    if (!keys || (keys != this && !isAncestorOf(keys))) return;
+    if (keysBefore_ && keysBefore_->isVisible() && keysBefore_->window() == window())
+        keysBefore_->setFocus(Qt::OtherFocusReason);
+    else
+        keys->clearFocus();
+}
+
 void TCustomDockFormEx::FloatFromDock() {
     const std::optional<TFloatRecord> last = LastFloat();
     const QRect docked(mapToGlobal(QPoint(0, 0)), size());
+    // The press on the title gave this frame the keys. Hidden with them, it
+    // would pass them on to the next widget of the main window (the project
+    // tree, where a Delete deletes a sheet): they go back where they were.
+    HandKeysBack();
     // Out of sight while it becomes a window of its own and takes its floating
     // title bar: each of those steps would map the new window and unmap it
     // again, and a window manager may lose a window treated so. It is shown
@@ -187,6 +214,13 @@ bool TCustomDockFormEx::event(QEvent* event) {
             FloatFromDock();
             return true;
         }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && isFloating()) {
+        // The end of a drag of the frame: out of a dock it keeps the dock's
+        // length, and let go low it would run past the bottom of the screen.
+        const bool taken = QDockWidget::event(event);
+        FitDropped();
+        return taken;
     }
     return QDockWidget::event(event);
 }

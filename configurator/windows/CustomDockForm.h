@@ -16,6 +16,7 @@
 #include "configurator/windows/GradientBox.h"
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QRect>
 
 #include <cstdint>
@@ -92,8 +93,14 @@ protected:
     bool OnTitle(const QPoint& at) const;
     // A floating frame that reaches past the screen's work area is fitted into it.
     void FitOnScreen();
+    // A floating frame let go past the bottom of the work area is shortened to end there.
+    void FitDropped();
+    // Gives the keys the frame holds back to the widget outside it that held them before.
+    void HandKeysBack();
 
     IFloatRegistry& floatTree_;
+    // The widget outside the frame that had the keys when the frame took them.
+    QPointer<QWidget> keysBefore_;
     int floatKind_ = 0;
     int siteKind_ = 0;
     bool verticalGrabber_ = false;

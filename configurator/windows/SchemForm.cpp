@@ -609,6 +609,21 @@ void TSchemForm::changeEvent(QEvent* event) {
     QMdiSubWindow::changeEvent(event);
 }
 
+void TSchemForm::focusInEvent(QFocusEvent* event) {
+    QMdiSubWindow::focusInEvent(event);
+    // The window is given the keys when it is activated without a click on the
+    // sheet (chosen by name, arranged, restored): only the canvas acts on them.
+    // A restored window shows its canvas after this, so the keys follow then.
+    const Qt::FocusReason reason = event->reason();
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            if (QApplication::focusWidget() == this && !isMinimized() && canvas_->isVisible())
+                canvas_->setFocus(reason);
+        },
+        Qt::QueuedConnection);
+}
+
 SchemeWindowFactory schemeFormFactory(SchemeLink& link) {
     return [&link](QMdiArea& area) -> ISchemeWindow* {
         auto* form = new TSchemForm(link);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace zo;
@@ -196,6 +197,46 @@ TEST_F(KeyboardEditing, PasteLandsAtThePointerWhateverModeMovedIt) {
         const TBlockRecord* pasted = block(s, blockCount(s) - 1);
         EXPECT_EQ(ZO_FIELD(*pasted, Left), 25) << "pointer moved in mode " << int(mode);
         EXPECT_EQ(ZO_FIELD(*pasted, Top), 14) << "pointer moved in mode " << int(mode);
+    }
+}
+
+// A group pasted where it would run past the canvas (the pointer last stood
+// over a larger sheet, or near this one's edge) is moved back within it.
+TEST_F(KeyboardEditing, APasteKeepsTheGroupWithinTheCanvas) {
+    const std::string s1 = sheetWithBlock();  // block at (5, 5) on a 40 by 30 canvas
+    layLink(s1, 12, 9, 16, 9);
+    ASSERT_EQ(key(s1, kKeyA, kShiftBitCtrl), 0);
+    ASSERT_EQ(key(s1, kKeyC, kShiftBitCtrl), 0);
+    const TBlockRecord original = *block(s1, 0);
+    const int32_t width = original.Right - original.Left;
+    const int32_t right = std::max(width, 16 - 5), bottom = std::max(original.Bottom - original.Top, 9 - 5);
+    const std::string s2 = addSheet();
+    ASSERT_EQ(kernel().ResizeSheet(cp(s1).c_str(), 0, 0, 60 * 12, 60 * 12), 0);  // 100 by 90
+    const struct {
+        std::string pointerOn;
+        int32_t x, y;  // cell of the pointer
+        int32_t left, top;  // where the group's top-left lands on s2
+    } cases[] = {
+        {s2, 10, 4, 10, 4},                 // within: at the pointer
+        {s2, 39, 29, 39 - right, 29 - bottom},  // at the far corner: moved back
+        {s1, 90, 80, 39 - right, 29 - bottom},  // beyond s2 altogether
+        {s2, 39 - right, 2, 39 - right, 2},     // the furthest right it may lie: as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        pointerAt(c.pointerOn, c.x * 12 + 3, c.y * 12 + 3);
+        ASSERT_EQ(key(s2, kKeyV, kShiftBitCtrl), 0);
+        const TBlockRecord* pasted = block(s2, blockCount(s2) - 1);
+        EXPECT_EQ(ZO_FIELD(*pasted, Left), c.left);
+        EXPECT_EQ(ZO_FIELD(*pasted, Top), c.top);
+        EXPECT_EQ(pasted->Right - pasted->Left, width);
+        const TConnectionRecord l = link(s2, linkCount(s2) - 1);
+        EXPECT_EQ(segment(l), std::to_string(c.left + 7) + "," + std::to_string(c.top + 4) + "-" +
+                                  std::to_string(c.left + 11) + "," + std::to_string(c.top + 4));
+        EXPECT_LT(ZO_FIELD(*pasted, Right), int32_t(sheet(s2)->Width));
+        EXPECT_LT(ZO_FIELD(*pasted, Bottom), int32_t(sheet(s2)->Height));
+        ASSERT_EQ(key(s2, kKeyDelete, 0), 0);  // the pasted group goes again
+        ASSERT_EQ(blockCount(s2), 0);
     }
 }
 

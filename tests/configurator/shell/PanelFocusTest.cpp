@@ -5,6 +5,9 @@
 #include "common/abi/BlockRecord.h"
 #include "common/abi/SheetRecord.h"
 #include "configurator/shell/ProgramPanels.h"
+#include "configurator/shell/WindowMenu.h"
+#include "configurator/shell/ProgramFrame.h"
+#include "configurator/windows/CustomDockForm.h"
 #include "configurator/windows/ObjInspect.h"
 #include "configurator/windows/ProjectForm.h"
 #include "support/ProgramWindowTest.h"
@@ -19,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <functional>
 
 namespace zo::configurator {
 namespace {
@@ -204,6 +208,92 @@ TEST_F(PanelFocus, ARenameInTheInspectorKeepsItsWindowActive) {
         EXPECT_EQ(area()->activeSubWindow(), window);
         EXPECT_FALSE(inside(QApplication::focusWidget(), area()));
         EXPECT_EQ(count(c.logged), 1u) << log();
+    }
+}
+
+// A panel floated by a double click on its title takes the keys the press gave
+// it out of the main window: they go back to the sheet that had them, never
+// to the next widget there (the tree, where a Delete deletes a sheet).
+TEST_F(PanelFocus, APanelFloatedFromItsDockLeavesTheKeysWhereTheyWere) {
+    const QString empty = addSheet();
+    TSchemForm* window = scheme(QString::fromUtf8("Лист 1"));
+    ASSERT_NE(window, nullptr);
+    area()->setActiveSubWindow(window);
+    const int sheets = kernel().GetSheetCount();
+    // Floated and docked once before, as a person tries the panels out.
+    for (QDockWidget* frame : form->findChildren<QDockWidget*>()) {
+        frame->setFloating(true);
+        pumpFor(20ms);
+        frame->setFloating(false);
+    }
+    form->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == form.get(); }, 3000ms));
+    for (QWidget* panel : {static_cast<QWidget*>(inspector()), static_cast<QWidget*>(tree())}) {
+        QWidget* docked = panel == tree() ? form->EditingPanels()->ProjectForm() : panel;
+        TCustomDockFormEx* frame = form->Frame().FrameOf(docked);
+        ASSERT_NE(frame, nullptr);
+        SCOPED_TRACE(frame->objectName().toStdString());
+        // The empty sheet is the tree's current node, as a click on it leaves it.
+        tree()->setCurrentItem(tree()->findItems(empty, Qt::MatchExactly).value(0));
+        clickSheet(window, 200, 140);  // below the blocks: nothing selected
+        ASSERT_TRUE(inside(QApplication::focusWidget(), window));
+        // A person's double click: a press and release, then the double click.
+        QWidget* strip = frame->titleBarWidget() ? frame->titleBarWidget() : frame;
+        const QPoint at(12, frame->titleBarWidget() ? strip->height() / 2 : 4);
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(inside(QApplication::focusWidget(), frame)) << "the press gives the panel the keys";
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, strip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(strip, &twice);
+        pumpFor(100ms);
+        ASSERT_TRUE(frame->isFloating());
+        EXPECT_EQ(form->focusWidget(), window->Canvas()) << form->focusWidget();
+
+        form->activateWindow();
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == form.get(); }, 3000ms));
+        EXPECT_EQ(QApplication::focusWidget(), window->Canvas()) << QApplication::focusWidget();
+        const int blocks = blockCount();
+        type(Qt::Key_Delete);
+        pumpFor(20ms);
+        EXPECT_EQ(kernel().GetSheetCount(), sheets);
+        EXPECT_EQ(blockCount(), blocks);
+        frame->setFloating(false);
+        pumpFor(50ms);
+    }
+}
+
+// A sheet window made the active one without a click on its sheet (chosen by
+// name after "Свернуть схемы", arranged) takes the keys on its sheet: a key
+// typed then acts on the sheet in front.
+TEST_F(PanelFocus, AWindowChosenOrArrangedTakesTheKeysOnItsSheet) {
+    const QString added = addSheet();
+    TSchemForm* first = scheme(QString::fromUtf8("Лист 1"));
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"chosen by name", [&] {
+             WinMinimize(*area());
+             pumpFor(20ms);
+             ShowChild(*area(), first);
+         }},
+        {"cascaded", [&] { form->Action("WinCascade")->trigger(); }},
+        {"tiled", [&] { form->Action("WinHorizontal")->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickSheet(scheme(added), 100, 100);  // the keys are on the other sheet
+        c.act();
+        pumpFor(50ms);
+        auto* front = qobject_cast<TSchemForm*>(area()->activeSubWindow());
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), front->Canvas());
+        const std::string selected =
+            "Выделены все элементы листа \"" + front->windowTitle().toStdString() + "\"";
+        const size_t before = count(selected);
+        type(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(count(selected), before + 1) << log();
     }
 }
 

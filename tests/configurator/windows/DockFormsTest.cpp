@@ -422,6 +422,46 @@ TEST(DockForms, AFloatingFrameLargerThanTheWorkAreaIsFittedIntoIt) {
     EXPECT_EQ(p->frameGeometry().left(), work.left() + 40);
 }
 
+// Dragged out of a dock, a frame keeps the dock's length and is not shown
+// again when the drag ends: let go low, it is shortened to end at the bottom
+// of the work area, its top where it was put.
+TEST(DockForms, AFrameLetGoPastTheBottomOfTheWorkAreaEndsThere) {
+    Window w;
+    TCustomDockFormCep* p = w.panel("Tree", "Tree");
+    w.left->Dock(p);
+    w.show();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    p->setFloating(true);
+    Window::settle();
+    const struct {
+        int top, height;
+        bool fits, keepsTop;  // keepsTop: room enough below the drop point to be shortened
+    } cases[] = {{100, work.height() - 150, true, true},
+                 {300, work.height() - 150, false, true},
+                 {work.height() - 5, 300, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        p->setGeometry(work.left() + 40, work.top() + c.top, 280, c.height);
+        Window::settle();
+        const QRect before = p->frameGeometry();
+        ASSERT_EQ(work.contains(before), c.fits);
+        // The drag ends with the release of the button over the frame (the
+        // frame's own handler, as the running program's event loop hands it).
+        const QPoint at(12, 4);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, p->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        static_cast<QObject*>(p)->event(&release);
+        Window::settle();
+        const QRect after = p->frameGeometry();
+        EXPECT_TRUE(work.contains(after)) << after.top() << "+" << after.height();
+        EXPECT_EQ(after.left(), before.left());
+        EXPECT_EQ(after.top() == before.top(), c.keepsTop);
+        if (c.fits) {
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
 TEST(FrameSite, ATrailerAloneChangesOnlyTheSize) {
     Window w;
     TCustomDockFormCep* a = w.panel("SourceForm", "A");
