@@ -51,7 +51,7 @@ protected:
     int32_t down(const std::string& sheetName, int32_t x, int32_t y, uint8_t button = 0);
     int32_t move(const std::string& sheetName, int32_t x, int32_t y);
     int32_t up(const std::string& sheetName, int32_t x, int32_t y, uint8_t button = 0);
-    void setCtrl(bool held);
+    void setCtrl(bool down);
 
     ProgramFolder program_;
     ScopedCurrentDir cd_{program_.path()};
@@ -62,9 +62,16 @@ protected:
     int16_t cursor_ = 0;
     uint8_t changed_ = 0;
 
+    // Every record the inspector holds lies in the model as it is now: in a
+    // sheet's block or connection list, in the sheet list, or owned by a block.
+    bool inspectorHoldsLiveRecords();
+
 public:
     static std::vector<InspectorCall> inspector;
     static int inspectorRepaints;
+    // What the inspector holds; it reads every field of it at each callback,
+    // as the program's inspector does when it paints.
+    static std::vector<TStructInstance> held;
 };
 
 }  // namespace zo::test
