@@ -92,6 +92,10 @@ const char* kLibrary = R"(<?xml version="1.0" encoding="windows-1251"?>
       <VAR NAME="ID" TYPE="String20" DEFAULT="01234567890123456789"/>
       <VAR NAME="ID" TYPE="String20" DEFAULT="01234567890123456789"/>
     </BLOCK>
+    <BLOCK NAME="TAG" IM="Метка" Label="метка">
+      <FIELD NAME="Cod" TYPE="Word" DEFAULT="4"/>
+      <VAR NAME="Text" TYPE="String20" DEFAULT="текст"/>
+    </BLOCK>
     <BLOCK NAME="NOTE" IM="Заметка">
       <VAR NAME="Text" TYPE="String20"/>
     </BLOCK>

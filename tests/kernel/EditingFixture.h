@@ -36,7 +36,8 @@ protected:
     void clearSheet(const std::string& name);
     // A block of the test library ("AND": inputs A, B and output Q of type Bool;
     // "CNT": input C and output N of type Int; "LONG": no pins, twelve "ID"
-    // fields; "NOTE": no pins, no "Cod") with
+    // fields; "TAG": no pins, the display parameter Label "метка" and a
+    // value Text of default "текст"; "NOTE": no pins, no "Cod") with
     // its top-left cell at (left, top) and the given turn. Its index.
     int addBlock(const std::string& sheetName, const std::string& type, int32_t left, int32_t top, int turn = 0);
     TBlockRecord* block(const std::string& sheetName, int index);
