@@ -2,6 +2,7 @@
 
 #include "common/MenObj.h"
 #include "kernel/BlockPrepare.h"
+#include "kernel/ConnectionIndex.h"
 #include "kernel/KernelLog.h"
 #include "kernel/KernelState.h"
 #include "kernel/PictureDeferral.h"
@@ -193,8 +194,10 @@ extern "C" int32_t DeleteSheet(const char* sheetName) {
         Log(ZO_RU("Лист: ") + Q + name + Q + ZO_RU(" содержит FBD блоки, удаление невозможно."), kLogError);
         return kSheetHoldsBlocks;
     }
+    const bool hadLinks = sheet->Links && sheet->Links->Count > 0;
     FreeSheetContents(*sheet);
     State().sheets.DeleteItem(index);
+    if (hadLinks) IndexConnections();  // its nets are gone: the others are numbered without gaps
     EmptyInspector();
     if (!InspectedSheet()) ForgetInspectedSheet();  // its sheet went: none that comes later is taken for it
     Log(ZO_RU("Лист: ") + Q + name + Q + ZO_RU(" удаён."), kLogInformation);
