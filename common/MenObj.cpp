@@ -5,9 +5,21 @@
 
 namespace zo {
 
-TMenObj::~TMenObj() { FreeBuffer(); }
+TMenObj::~TMenObj() {
+    itemsMoving();
+    FreeBuffer();
+}
+
+// The watcher is told once: it has let go of the addresses it held.
+void TMenObj::itemsMoving() {
+    if (TMoveWatcher watcher = watcher_) {
+        watcher_ = nullptr;
+        watcher(*this);
+    }
+}
 
 void TMenObj::FreeBuffer() {
+    if (Data) itemsMoving();
     std::free(Data);
     Data = nullptr;
 }
@@ -22,6 +34,7 @@ void TMenObj::SetItemSize(uint16_t size) {
 
 bool TMenObj::SetCapacity(uint16_t n) {
     const size_t bytes = size_t(n) * ItemSize;
+    if (Data) itemsMoving();  // realloc may move the items, or free them
     if (bytes == 0) {
         FreeBuffer();
         Capacity = n;
@@ -37,6 +50,7 @@ bool TMenObj::SetCapacity(uint16_t n) {
 }
 
 void TMenObj::SetCount(uint16_t n) {
+    if (n < Count) itemsMoving();
     if (n >= Count) {
         if (!SetCapacity(n)) {
             Count = 0;
@@ -70,6 +84,7 @@ int TMenObj::AddItem(const void* source) { return InsertItem(Count, source); }
 int TMenObj::InsertItem(uint16_t index, const void* source) {
     if (index > Count) return 0;
     if (!growForOneMore()) return 0;
+    if (index < Count) itemsMoving();
     uint8_t* at = Data + size_t(index) * ItemSize;
     std::memmove(at + ItemSize, at, size_t(Count - index) * ItemSize);
     if (source) std::memcpy(at, source, ItemSize);
@@ -78,8 +93,14 @@ int TMenObj::InsertItem(uint16_t index, const void* source) {
     return 1;
 }
 
+void TMenObj::Clear() {
+    if (Count > 0) itemsMoving();
+    Count = 0;
+}
+
 void TMenObj::DeleteItem(uint16_t index) {
     if (index >= Count) return;
+    itemsMoving();
     uint8_t* at = Data + size_t(index) * ItemSize;
     std::memmove(at, at + ItemSize, size_t(Count - index - 1) * ItemSize);
     --Count;

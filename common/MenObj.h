@@ -2,6 +2,12 @@
 // TMenObj: a growable run of fixed-size items, copied in and out by value, found
 // by the zero-terminated name at the start of an item. The container under every
 // list of the kernel. Items are raw bytes; whatever they point to is the owner's.
+//
+// An item's address holds only until the list next grows, shrinks or reorders.
+// Whoever keeps such an address outside the list sets a move watcher, which the
+// list calls before its items move or go (its buffer moved or freed, an item
+// inserted before others or deleted, the list emptied or destroyed) and forgets
+// at once: the holder lets go of the address there.
 
 #include <cstdint>
 
@@ -10,6 +16,7 @@ namespace zo {
 class TMenObj {
 public:
     static constexpr uint32_t kMaxCount = 65535;
+    using TMoveWatcher = void (*)(const TMenObj& list);
 
     TMenObj() = default;
     ~TMenObj();
@@ -25,10 +32,12 @@ public:
     int AddItem(const void* source);
     int InsertItem(uint16_t index, const void* source);
     void DeleteItem(uint16_t index);
-    void Clear() { Count = 0; }
+    void Clear();
     bool FindName(uint16_t& index, const char* name) const;
     bool CloneTo(TMenObj*& target) const;
     void FreeBuffer();
+    void SetMoveWatcher(TMoveWatcher watcher) { watcher_ = watcher; }
+    TMoveWatcher MoveWatcher() const { return watcher_; }
 
     uint8_t* Data = nullptr;
     uint16_t Count = 0;
@@ -37,6 +46,9 @@ public:
 
 private:
     bool growForOneMore();
+    void itemsMoving();
+
+    TMoveWatcher watcher_ = nullptr;
 };
 
 }  // namespace zo

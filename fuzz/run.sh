@@ -45,7 +45,7 @@ else
 fi
 
 all_targets=(xml struct project device channelbase options settings library lists dock console avrbuild vectors
-             help update optionstree)
+             help update optionstree editing)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -57,6 +57,7 @@ max_len() {
     device|project|options|settings|channelbase|optionstree) echo 8192 ;;
     library|avrbuild|dock|console|help|update) echo 4096 ;;
     lists|vectors) echo 2048 ;;
+    editing) echo 1024 ;;
   esac
 }
 

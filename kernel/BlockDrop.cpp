@@ -2,6 +2,7 @@
 
 #include "common/MenObj.h"
 #include "kernel/BlockPrepare.h"
+#include "kernel/ConnectionIndex.h"
 #include "kernel/KernelState.h"
 #include "kernel/ProjectTreeNodes.h"
 #include "kernel/Selection.h"
@@ -102,6 +103,7 @@ int32_t dropBlock(const char* sheetName, void* source, uint16_t x, uint16_t y) {
     block.Selected = 1;
     if (sheet->Blocks->AddItem(&block) != 1) return kDragNotAppended;
     prepared.keep();
+    IndexConnections();  // a pin may have landed on a connection's end
     selectOnlyLastBlock(*sheet);
     RefreshProjectTree();
     ShowSelectionProperties(sheet);

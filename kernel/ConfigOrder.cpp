@@ -1,8 +1,9 @@
 // Execution order of the FBD blocks in the configuration file: a block is
 // written once every net feeding its inputs has been computed by a block
 // written before it; the Priority byte breaks loops. The Chain field of the
-// connections doubles as the computed mark (-1), the Selected byte of the
-// blocks as the pending mark.
+// connections doubles as the computed mark (-1) while the blocks are ordered,
+// and gets its chain number back afterwards (a click on a connection selects
+// its chain by it); the Selected byte of the blocks is the pending mark.
 
 #include "common/Struct.h"
 #include "kernel/ConfigFile.h"
@@ -14,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace zo::kernel {
@@ -43,6 +45,12 @@ std::vector<BlockRef> allBlocks() {
 // The connections of each net, over all sheets in list order.
 class NetStates {
 public:
+    NetStates(const NetStates&) = delete;
+    NetStates& operator=(const NetStates&) = delete;
+    ~NetStates() {
+        for (const auto& [link, chain] : marked_) link->Chain = chain;
+    }
+
     explicit NetStates(int nets) : links_(size_t(nets > 0 ? nets : 0)) {
         const TMenObj& sheets = State().sheets;
         for (uint16_t s = 0; s < sheets.Count; ++s) {
@@ -65,11 +73,16 @@ public:
 
     void MarkComputed(uint16_t net) {
         if (net >= links_.size()) return;
-        for (TConnectionRecord* link : links_[net]) link->Chain = -1;
+        for (TConnectionRecord* link : links_[net]) {
+            const int16_t chain = link->Chain;  // copied: the field is packed
+            if (chain != -1) marked_.emplace_back(link, chain);
+            link->Chain = -1;
+        }
     }
 
 private:
     std::vector<std::vector<TConnectionRecord*>> links_;
+    std::vector<std::pair<TConnectionRecord*, int16_t>> marked_;  // and their chain numbers
 };
 
 // The net number in a pin field; 65535 with a warning when it is not one.

@@ -147,10 +147,6 @@ bool routeSegments(const TSheetRecord* sheet, std::vector<TConnectionRecord>& ou
     return true;
 }
 
-void repaintInspector() {
-    if (auto f = Options().Inspector.RepaintInspector) f();
-}
-
 // The straight segment between the two cells: (min X, min Y) to (max X, max Y).
 TZoSegment straightSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return TZoSegment{PackPoint(uint32_t(std::min(x1, x2)), uint32_t(std::min(y1, y2))),
@@ -332,7 +328,7 @@ int StraightUp(const char* sheetName, TSheetRecord* sheet, int32_t x, int32_t y,
     SplitLinkAt(sheet, s.second);
     AppendLink(sheet, s.first, s.second);
     MergeLinks(sheet);
-    repaintInspector();
+    RepaintInspector();
     return kPointerDone;
 }
 
@@ -392,7 +388,7 @@ int RoutedUp(const char* sheetName, TSheetRecord* sheet, int32_t x, int32_t y, u
             Log(message, kLogWarning);
         }
     }
-    repaintInspector();
+    RepaintInspector();
     return kPointerDone;
 }
 

@@ -9,6 +9,7 @@
 #include "kernel/KernelState.h"
 #include "kernel/LineTypes.h"
 #include "kernel/OutsideLibraries.h"
+#include "kernel/Selection.h"
 #include "kernel/Sheets.h"
 #include "platform/Cp1251.h"
 
@@ -33,6 +34,7 @@ void attach() {
 
 void detach() {
     if (!StateExists()) return;
+    ForgetInspectedSheet();  // the host is not called back while the library goes
     ClearClipboard();
     ClearSheets();
     DestroyOutsideBindings(KernelLog);

@@ -121,8 +121,10 @@ int DeleteSelection(TSheetRecord* sheet) {
     for (uint16_t i = blocks ? blocks->Count : 0; i-- > 0;) {
         auto* block = static_cast<TBlockRecord*>(blocks->GetItem(i));
         if (!block->Selected) continue;
-        ReleaseBlock(block);
+        // Out of the list first, then what it owns freed.
+        TBlockRecord gone = *block;
         blocks->DeleteItem(i);
+        ReleaseBlock(&gone);
     }
     TMenObj* links = sheet->Links;
     for (uint16_t i = links ? links->Count : 0; i-- > 0;)

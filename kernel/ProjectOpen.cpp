@@ -16,6 +16,7 @@
 #include "kernel/PictureDeferral.h"
 #include "kernel/ProjectFile.h"
 #include "kernel/ProjectTreeNodes.h"
+#include "kernel/Selection.h"
 #include "kernel/Sheets.h"
 #include "platform/Cp1251.h"
 #include "platform/Paths.h"
@@ -275,7 +276,8 @@ void closeProject(const char* path) {
     KernelState& s = State();
     Log(ZO_RU("Закрытие проекта ") + Q + (path ? path : "") + Q, kLogInformation);
     StopDebugging();
-    if (auto replace = Options().Inspector.ReplaceElementProperties) replace(nullptr, 0, nullptr, nullptr);
+    EmptyInspector();
+    ForgetInspectedSheet();
     if (auto closeAll = Options().CloseAllSchemeWindows) closeAll();
     for (uint16_t i = 0; i < s.sheets.Count; ++i) FreeSheetContents(*static_cast<TSheetRecord*>(s.sheets.GetItem(i)));
     s.sheets.Clear();

@@ -6,6 +6,7 @@
 #include "common/abi/ConnectionRecord.h"
 #include "kernel/BlockEdits.h"
 #include "kernel/BlockPrepare.h"
+#include "kernel/ConnectionIndex.h"
 #include "kernel/Gesture.h"
 #include "kernel/KernelLog.h"
 #include "kernel/KernelState.h"
@@ -16,6 +17,7 @@
 #include "platform/Cp1251.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,12 +28,57 @@ namespace {
 
 // The inspector's sheet: its name, and its connection list, which stays with
 // the sheet when the sheet list moves or the sheet is renamed.
+//
+// The inspector is handed the addresses of items of the kernel's lists (a
+// block, a connection, a sheet), which an edit that grows, shrinks or reorders
+// the list moves. The lists it was handed items of are watched: the first one
+// to move its items takes them back from the inspector (empties it) before
+// they move, and the next repaint of the inspector shows the selection anew.
+//
+// While the library unloads, the lists may go after this record: it lets go of
+// them as it goes, and is not used afterwards.
+bool g_inspectedGone = false;
+
 struct Inspected {
+    Inspected() = default;
+    Inspected(const Inspected&) = delete;
+    Inspected& operator=(const Inspected&) = delete;
+    ~Inspected() {
+        Unwatch();
+        g_inspectedGone = true;
+    }
+    void Unwatch() {
+        for (TMenObj* list : watched) list->SetMoveWatcher(nullptr);
+        watched.clear();
+        block = nullptr;
+    }
+
     std::string name;
     const TMenObj* links = nullptr;
-    std::string caption;  // the caption the inspector was last given
+    std::string caption;            // the caption the inspector was last given
+    std::string blockName;          // the name of the block it was given
+    TBlockRecord* block = nullptr;  // that block while the inspector holds it
+    std::vector<TMenObj*> watched;  // the lists whose items the inspector holds
+    bool moved = false;             // it was emptied because they moved
 };
 Inspected g_inspected;
+
+void unwatch() {
+    if (!g_inspectedGone) g_inspected.Unwatch();
+}
+
+void emptyHost() {
+    g_inspected.caption.clear();
+    if (auto f = Options().Inspector.ReplaceElementProperties) f(nullptr, 0, nullptr, nullptr);
+}
+
+// A watched list is about to move its items: the inspector lets go of them.
+void inspectedItemsMoving(const TMenObj&) {
+    if (g_inspectedGone) return;
+    unwatch();
+    g_inspected.moved = true;
+    emptyHost();
+}
 
 TBlockRecord* blockAt(const TSheetRecord* sheet, uint16_t i) {
     return static_cast<TBlockRecord*>(sheet->Blocks->GetItem(i));
@@ -44,7 +91,15 @@ uint16_t linkCount(const TSheetRecord* sheet) { return sheet && sheet->Links ? s
 
 TSheetRecord* sheetAt(uint16_t i) { return static_cast<TSheetRecord*>(State().sheets.GetItem(i)); }
 
-void showItems(const std::string& caption, int32_t count, const TStructInstance* items, TPropertiesChangedProc change) {
+// The items handed over lie in the lists given, which are watched from now on.
+void showItems(const std::string& caption, int32_t count, const TStructInstance* items, TPropertiesChangedProc change,
+               std::initializer_list<TMenObj*> lists) {
+    unwatch();
+    g_inspected.moved = false;
+    for (TMenObj* list : lists) {
+        list->SetMoveWatcher(inspectedItemsMoving);
+        g_inspected.watched.push_back(list);
+    }
     g_inspected.caption = caption;
     if (auto f = Options().Inspector.ReplaceElementProperties) f(caption.c_str(), count, items, change);
 }
@@ -54,22 +109,24 @@ std::string blockCaption(const TSheetRecord* sheet, const TBlockRecord* block) {
            std::string(sheet->Name, strnlen(sheet->Name, sizeof sheet->Name)) + ")";
 }
 
-void showBlock(const TSheetRecord* sheet, const TBlockRecord* block) {
+void showBlock(TSheetRecord* sheet, const TBlockRecord* block) {
     const std::string path = StructDescriptionPath(BlockDescriptionName());
     if (CheckStructure(State().structCache, path.c_str(), kBlockStoredSize) != 0) return;
+    g_inspected.blockName.assign(block->Name, strnlen(block->Name, 60));
     const TStructInstance items[3] = {
         {State().structCache->GetStruct(path.c_str()), const_cast<TBlockRecord*>(block)},
         {block->Display.Struct, block->Display.Data},
         {block->Block.Struct, block->Block.Data},
     };
-    showItems(blockCaption(sheet, block), 3, items, ZO_KERNEL_SLOT(OnBlockPropertiesChanged));
+    showItems(blockCaption(sheet, block), 3, items, ZO_KERNEL_SLOT(OnBlockPropertiesChanged), {sheet->Blocks});
+    g_inspected.block = const_cast<TBlockRecord*>(block);
 }
 
 void showLink(TSheetRecord* sheet, TConnectionRecord* link) {
     const std::string path = StructDescriptionPath(LinkDescriptionName());
     if (CheckStructure(State().structCache, path.c_str(), int32_t(sizeof(TConnectionRecord))) == 0) {
         const TStructInstance item{State().structCache->GetStruct(path.c_str()), link};
-        showItems(LinkDescriptionName(), 1, &item, nullptr);
+        showItems(LinkDescriptionName(), 1, &item, nullptr, {sheet->Links});
     }
     SelectChain(sheet, link->Chain);
 }
@@ -81,7 +138,7 @@ void showSheet(TSheetRecord* sheet) {
     const auto store = Options().StoreSchemeWindowState;
     sheet->WindowOpen = store && store(sheet->Name) == 0 ? 1 : 0;
     const TStructInstance item{State().structCache->GetStruct(path.c_str()), sheet};
-    showItems(SheetDescriptionName(), 1, &item, ZO_KERNEL_SLOT(OnSheetPropertiesChanged));
+    showItems(SheetDescriptionName(), 1, &item, ZO_KERNEL_SLOT(OnSheetPropertiesChanged), {&State().sheets});
 }
 
 // The move keeps every selected item on the sheet: on the side it moves
@@ -116,9 +173,17 @@ int SelectChain(TSheetRecord* sheet, int32_t chain) {
     return 0;
 }
 
-void EmptyInspector() { showItems({}, 0, nullptr, nullptr); }
+void EmptyInspector() {
+    unwatch();
+    g_inspected.moved = false;
+    emptyHost();
+}
 
 void RepaintInspector() {
+    if (g_inspected.moved) {
+        ShowSelectionProperties(InspectedSheet());
+        return;
+    }
     if (auto f = Options().Inspector.RepaintInspector) f();
 }
 
@@ -223,7 +288,15 @@ const char* InspectedSheetName() { return g_inspected.name.c_str(); }
 
 void SetInspectedSheetName(const char* name) { g_inspected.name.assign(name ? name : "", name ? strnlen(name, 60) : 0); }
 
-void ForgetInspectedSheet() { g_inspected = Inspected{}; }
+void ForgetInspectedSheet() {
+    if (g_inspectedGone) return;
+    unwatch();
+    g_inspected.name.clear();
+    g_inspected.links = nullptr;
+    g_inspected.caption.clear();
+    g_inspected.blockName.clear();
+    g_inspected.moved = false;
+}
 
 // ---------------------------------------------------------------------------
 // The inspector's change callbacks
@@ -282,20 +355,58 @@ void sheetPropertiesChanged() {
     RefreshProjectTree();
 }
 
+// Values the project file cannot keep empty: an empty attribute reads back as
+// the library's display parameter or as the field's default, so a value
+// emptied in the inspector takes that at once (the block shows what is kept).
+void fillEmptied(const TStruct* description, void* record, const void* given) {
+    for (int k = 0; description && record && given && k < description->GetItemCount(); ++k)
+        if (description->GetValue(record, k).empty()) {
+            const std::string value = description->GetValue(given, k);
+            if (!value.empty()) description->SetValue(record, k, value.c_str());
+        }
+}
+
+void refillEmptied(TBlockRecord& block) {
+    const auto* display = static_cast<const TStruct*>(block.Display.Struct);
+    const auto* data = static_cast<const TStruct*>(block.Block.Struct);
+    if (display && display->GetSize() > 0) {
+        const std::string path = block.DescriptionPath[0] == '\\'
+                                     ? std::string(State().programFolder) + block.DescriptionPath
+                                     : std::string(block.DescriptionPath, strnlen(block.DescriptionPath, 260));
+        std::vector<uint8_t> library(size_t(display->GetSize()), 0);
+        display->SetDefaults(library.data());
+        if (display->ReadValuesFromFile(library.data(), path.c_str()) == 0)
+            fillEmptied(display, block.Display.Data, library.data());
+    }
+    if (data && data->GetSize() > 0) {
+        std::vector<uint8_t> defaults(size_t(data->GetSize()), 0);
+        data->SetDefaults(defaults.data());
+        fillEmptied(data, block.Block.Data, defaults.data());
+    }
+}
+
 void blockPropertiesChanged() {
     MarkBlockPicturesChanged();  // a name or a display parameter may have a new value
     TSheetRecord* sheet = InspectedSheet();
     if (!sheet || !sheet->Blocks) return;
-    const TBlockRecord* shown = nullptr;
+    // The block the inspector shows (which the ordering of a configuration
+    // run may have deselected meanwhile) and every selected block.
+    TBlockRecord* shown = g_inspected.block;
     for (uint16_t i = 0; i < sheet->Blocks->Count; ++i) {
         auto* block = static_cast<TBlockRecord*>(sheet->Blocks->GetItem(i));
-        if (!block->Selected) continue;
+        if (!block->Selected && block != shown) continue;
+        if (block == shown && block->Name[0] == 0 && !g_inspected.blockName.empty()) {
+            // A block keeps a name: the one it had comes back.
+            Log(ZO_RU("Имя блока не может быть пустым."), kLogWarning);
+            std::memcpy(block->Name, g_inspected.blockName.data(), std::min<size_t>(g_inspected.blockName.size(), 60));
+        }
+        if (block == shown) refillEmptied(*block);
         RedrawBlockPicture(block);
-        shown = block;
     }
+    IndexConnections();  // the pins may lie elsewhere now (the block turned)
     MarkSheetsChanged();
     // A renamed block: the inspector's caption names it anew.
-    if (shown && blockCaption(sheet, shown) != g_inspected.caption) ShowSelectionProperties(sheet);
+    if (shown && blockCaption(sheet, shown) != g_inspected.caption) showBlock(sheet, shown);
     repaintSchemeWindows();
     RefreshProjectTree();
 }

@@ -15,7 +15,9 @@ int SelectChain(TSheetRecord* sheet, int32_t chain);
 
 // The inspector emptied (replace callback with nil, 0, nil, nil).
 void EmptyInspector();
-// The inspector's repaint callback, when the host gave one.
+// The inspector's repaint callback, when the host gave one. When the records
+// it was handed moved since (the inspector was emptied then), the sheet's
+// selection is shown anew instead.
 void RepaintInspector();
 
 // Empties the inspector, then deselects every block and connection of every sheet.

@@ -2,6 +2,7 @@
 
 #include "common/MenObj.h"
 #include "kernel/BlockPrepare.h"
+#include "kernel/ConnectionIndex.h"
 #include "kernel/KernelLog.h"
 #include "kernel/KernelState.h"
 #include "kernel/PictureDeferral.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace zo::kernel {
 
@@ -124,8 +126,12 @@ void FreeSheetContents(TSheetRecord& sheet) {
     State().paintedSheet.Forget();
     if (TMenObj* blocks = sheet.Blocks) {
         ForgetPendingPictures(blocks);
-        for (uint16_t i = 0; i < blocks->Count; ++i) ReleaseBlock(blockAt(blocks, i));
+        // The records leave the list before what they own is freed: a holder
+        // of their addresses has let go of them by then.
+        std::vector<TBlockRecord> gone(blocks->Count);
+        for (uint16_t i = 0; i < blocks->Count; ++i) gone[i] = *blockAt(blocks, i);
         delete blocks;
+        for (TBlockRecord& block : gone) ReleaseBlock(&block);
     }
     delete sheet.Links;
     delete static_cast<QImage*>(sheet.Picture);
@@ -163,12 +169,10 @@ extern "C" void AddSheet() {
         sheet.Blocks->SetItemSize(kBlockItemSize);
         sheet.Links = new TMenObj;
         sheet.Links->SetItemSize(kConnectionItemSize);
-        const uint8_t* before = s.sheets.Data;
         if (s.sheets.AddItem(&sheet) != 1) {
             FreeSheetContents(sheet);
             return;
         }
-        if (s.sheets.Data != before) EmptyInspector();  // it may show the record of a sheet that moved or went
         char hostName[61];
         copyName(hostName, name);
         const TCreateSchemeWindowProc create = Options().CreateSchemeWindow;
@@ -190,9 +194,12 @@ extern "C" int32_t DeleteSheet(const char* sheetName) {
         Log(ZO_RU("Лист: ") + Q + name + Q + ZO_RU(" содержит FBD блоки, удаление невозможно."), kLogError);
         return kSheetHoldsBlocks;
     }
+    const bool hadLinks = sheet->Links && sheet->Links->Count > 0;
     FreeSheetContents(*sheet);
     State().sheets.DeleteItem(index);
-    EmptyInspector();  // it may show the record of a sheet that moved or went
+    if (hadLinks) IndexConnections();  // its nets are gone: the others are numbered without gaps
+    EmptyInspector();
+    if (!InspectedSheet()) ForgetInspectedSheet();  // its sheet went: none that comes later is taken for it
     Log(ZO_RU("Лист: ") + Q + name + Q + ZO_RU(" удаён."), kLogInformation);
     return kSheetDeleted;
 }

@@ -114,3 +114,76 @@ TEST(MenObj, CloneToCopiesOrGivesEmptyTarget) {
     EXPECT_NE(target->Data, a.Data);
     delete target;
 }
+
+namespace {
+int g_told = 0;
+const TMenObj* g_toldList = nullptr;
+void told(const TMenObj& list) {
+    ++g_told;
+    g_toldList = &list;
+}
+}  // namespace
+
+// A holder of an item's address is told before the items move or go, once,
+// and not for an append into spare room, which moves nothing.
+TEST(MenObj, MoveWatcherIsToldOnceBeforeItemsMoveOrGo) {
+    struct Case {
+        const char* edit;
+        void (*act)(TMenObj& list);
+        bool tells;
+    };
+    const Case cases[] = {
+        {"append that grows the buffer", [](TMenObj& l) { Item i = make("d", 4); l.AddItem(&i); }, true},
+        {"append into spare room",
+         [](TMenObj& l) {
+             Item i = make("d", 4);
+             l.SetMoveWatcher(nullptr);
+             l.SetCapacity(8);
+             l.SetMoveWatcher(told);
+             l.AddItem(&i);
+         },
+         false},
+        {"insert before the last", [](TMenObj& l) { Item i = make("d", 4); l.InsertItem(2, &i); }, true},
+        {"delete", [](TMenObj& l) { l.DeleteItem(2); }, true},
+        {"delete past the end", [](TMenObj& l) { l.DeleteItem(9); }, false},
+        {"clear", [](TMenObj& l) { l.Clear(); }, true},
+        {"fewer items", [](TMenObj& l) { l.SetCount(1); }, true},
+        {"other capacity", [](TMenObj& l) { l.SetCapacity(40); }, true},
+        {"free", [](TMenObj& l) { l.FreeBuffer(); }, true},
+        {"other item size", [](TMenObj& l) { l.SetItemSize(4); }, true},
+        {"read",
+         [](TMenObj& l) {
+             uint16_t at = 0;
+             l.FindName(at, "a");
+             l.GetItem(1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        TMenObj list;
+        list.SetItemSize(sizeof(Item));
+        for (int v = 1; v <= 3; ++v) {
+            Item i = make("a", v);
+            list.AddItem(&i);
+        }
+        g_told = 0;
+        g_toldList = nullptr;
+        list.SetMoveWatcher(told);
+        c.act(list);
+        EXPECT_EQ(g_told, c.tells ? 1 : 0) << c.edit;
+        if (c.tells) {
+            EXPECT_EQ(g_toldList, &list) << c.edit;
+            EXPECT_EQ(list.MoveWatcher(), nullptr) << c.edit << ": forgotten once told";
+            c.act(list);
+            EXPECT_EQ(g_told, 1) << c.edit << ": told once";
+        }
+        list.SetMoveWatcher(nullptr);
+    }
+    // A list that goes tells its watcher, and one without items as well.
+    g_told = 0;
+    {
+        TMenObj list;
+        list.SetMoveWatcher(told);
+    }
+    EXPECT_EQ(g_told, 1);
+}

@@ -367,14 +367,18 @@ TEST_F(ConfigFile, OrderingIsLoggedAndLeavesEveryBlockDeselected) {
     addLink(s, 7, 0, 7, 3);
     addLink(s, 7, 3, 0, 3);
     addLink(s, 0, 3, 0, 0);
+    IndexConnections();
+    int16_t chains[4];
+    for (uint16_t i = 0; i < 4; ++i) chains[i] = ZO_FIELD(link(s, i), Chain);
     ASSERT_EQ(run().result, 0);
     EXPECT_TRUE(log_.has("Очередь \"1\"  добавленных FBD блоков: \"0\""));
     EXPECT_TRUE(log_.has("Добавлен приоритетный блок \"Y\" схемы \"Лист 1\" -(11 байт)"));
     EXPECT_TRUE(log_.has("Очередь \"2\"  добавленных FBD блоков: \"1\""));
     EXPECT_TRUE(log_.has("Создан файл конфигураций " + file("Upload/P.cfg") + " -(30 байт)"));
     for (uint16_t i = 0; i < 2; ++i) EXPECT_EQ(ZO_FIELD(*block(s, i), Selected), 0);
-    // Every connection of a computed net holds Chain -1.
-    for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(ZO_FIELD(link(s, i), Chain), -1);
+    // The connections keep their chain numbers, by which a click selects a
+    // chain: -1 marked a computed net only while the blocks were ordered.
+    for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(ZO_FIELD(link(s, i), Chain), chains[i]) << i;
     EXPECT_EQ(g_repaints, 1);
     for (const std::string& name : log_.logNames) EXPECT_EQ(name, "CreateConfig.log");
     for (int mode : log_.modes) EXPECT_EQ(mode, 3);

@@ -384,3 +384,53 @@ TEST_F(Routing, OutputToOutputIsRefusedWhileMovingAndOnRelease) {
     EXPECT_TRUE(logged);
     EXPECT_EQ(State().layingLink.Count, 0);
 }
+
+// A branch: a connection laid from a free input onto the middle of an existing
+// wire, in both laying modes. The release first shows the wire under the
+// pointer in the inspector, then splits the wire and appends the new segments,
+// which moves the connection list; the inspector, which reads its records at
+// every repaint, must hold none that moved or went.
+TEST_F(Routing, BranchOntoTheMiddleOfAWireLeavesTheInspectorOnlyLiveRecords) {
+    for (const uint8_t mode : {kModeConnect, kModeStraight}) {
+        SCOPED_TRACE(int(mode));
+        clearSheet("S");
+        ClearAllSelections();
+        State().mode = kModeSelect;
+        const int source = addBlock("S", "AND", 2, 4);
+        const int first = addBlock("S", "AND", 26, 4);
+        const int second = addBlock("S", "AND", 14, 16);
+        int32_t qx, qy, ax, ay, bx, by;
+        pinCell("S", source, "Q", qx, qy);
+        pinCell("S", first, "A", ax, ay);
+        pinCell("S", second, "A", bx, by);
+        ASSERT_EQ(qy, ay);
+        ASSERT_EQ(route(qx, qy, ax, ay), 0);
+        ASSERT_EQ(links("S"), std::vector<std::string>{std::to_string(qx) + "," + std::to_string(qy) + "-" +
+                                                         std::to_string(ax) + "," + std::to_string(ay)});
+        // The branch ends in the middle of the wire, straight above the free input.
+        const int32_t mx = bx, my = qy;
+        ASSERT_TRUE(qx < mx && mx < ax);
+        inspector.clear();
+        if (mode == kModeConnect) {
+            EXPECT_EQ(route(bx, by, mx, my), 0);
+        } else {
+            State().mode = kModeStraight;
+            EXPECT_EQ(down("S", bx * 12 + 6, by * 12 + 6), 0);
+            EXPECT_EQ(move("S", mx * 12 + 6, my * 12 + 6), 0);
+            EXPECT_EQ(up("S", mx * 12 + 6, my * 12 + 6), 0);
+        }
+        // The wire under the released cell was shown, and given back before it moved.
+        ASSERT_GE(inspector.size(), 2u);
+        EXPECT_TRUE(std::any_of(inspector.begin(), inspector.end(),
+                                [](const InspectorCall& c) { return c.caption == "Соединение"; }));
+        EXPECT_TRUE(inspectorHoldsLiveRecords());
+        // The branch is laid: the wire is split where it ends, and one net joins the three pins.
+        EXPECT_EQ(CountLinkEnds(sheet("S"), P(mx, my)), 3);
+        ASSERT_GE(sheet("S")->Links->Count, 3);
+        for (int i = 0; i < sheet("S")->Links->Count; ++i)
+            EXPECT_EQ(int64_t(link("S", i).NetIndex), int64_t(link("S", 0).NetIndex)) << links("S")[size_t(i)];
+        // The next repaint shows the selection as it is now and reads only live records.
+        RepaintInspector();
+        EXPECT_TRUE(inspectorHoldsLiveRecords());
+    }
+}

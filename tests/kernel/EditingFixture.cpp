@@ -26,21 +26,41 @@ namespace zo::test {
 
 std::vector<InspectorCall> EditingFixture::inspector;
 int EditingFixture::inspectorRepaints = 0;
+std::vector<TStructInstance> EditingFixture::held;
 
 namespace {
 
 bool g_ctrl = false;
 bool ctrlHook() { return g_ctrl; }
 
-int32_t replaceProperties(const char* caption, int32_t count, const TStructInstance*, TPropertiesChangedProc change) {
+// Every field of every record held, as text.
+void readHeld() {
+    for (const TStructInstance& item : EditingFixture::held) {
+        const auto* s = static_cast<const TStruct*>(item.Struct);
+        for (int k = 0; s && item.Data && k < s->GetItemCount(); ++k) s->GetValue(item.Data, k);
+    }
+}
+
+int32_t replaceProperties(const char* caption, int32_t count, const TStructInstance* items,
+                          TPropertiesChangedProc change) {
     EditingFixture::inspector.push_back({platform::cp1251ToUtf8(caption ? caption : ""), count, change != nullptr});
+    EditingFixture::held.assign(items, items + (caption && items && count > 0 ? count : 0));
+    readHeld();
     return 0;
 }
 int32_t showProperties(const char* caption, int32_t count, const TStructInstance* items, TPropertiesChangedProc change,
                        int32_t, int32_t, int32_t, int32_t) {
     return replaceProperties(caption, count, items, change);
 }
-void repaintInspector() { ++EditingFixture::inspectorRepaints; }
+void repaintInspector() {
+    ++EditingFixture::inspectorRepaints;
+    readHeld();
+}
+
+bool within(const void* p, const TMenObj* list) {
+    const auto* at = static_cast<const uint8_t*>(p);
+    return list && list->Data && at >= list->Data && at < list->Data + size_t(list->Count) * list->ItemSize;
+}
 
 const char* kLibrary = R"(<?xml version="1.0" encoding="windows-1251"?>
 <FBD>
@@ -72,6 +92,10 @@ const char* kLibrary = R"(<?xml version="1.0" encoding="windows-1251"?>
       <VAR NAME="ID" TYPE="String20" DEFAULT="01234567890123456789"/>
       <VAR NAME="ID" TYPE="String20" DEFAULT="01234567890123456789"/>
     </BLOCK>
+    <BLOCK NAME="TAG" IM="Метка" Label="метка">
+      <FIELD NAME="Cod" TYPE="Word" DEFAULT="4"/>
+      <VAR NAME="Text" TYPE="String20" DEFAULT="текст"/>
+    </BLOCK>
     <BLOCK NAME="NOTE" IM="Заметка">
       <VAR NAME="Text" TYPE="String20"/>
     </BLOCK>
@@ -94,6 +118,7 @@ std::string segmentText(const TConnectionRecord& l) {
 
 void EditingFixture::SetUp() {
     inspector.clear();
+    held.clear();
     inspectorRepaints = 0;
     g_ctrl = false;
     platform::setCtrlStateHook(ctrlHook);
@@ -249,6 +274,23 @@ int32_t EditingFixture::up(const std::string& sheetName, int32_t x, int32_t y, u
     return r;
 }
 
-void EditingFixture::setCtrl(bool held) { g_ctrl = held; }
+void EditingFixture::setCtrl(bool down) { g_ctrl = down; }
+
+bool EditingFixture::inspectorHoldsLiveRecords() {
+    const TMenObj& sheets = State().sheets;
+    for (const TStructInstance& item : held) {
+        bool live = within(item.Data, &sheets);
+        for (uint16_t s = 0; !live && s < sheets.Count; ++s) {
+            const auto* sheet = static_cast<const TSheetRecord*>(sheets.GetItem(s));
+            live = within(item.Data, sheet->Blocks) || within(item.Data, sheet->Links);
+            for (uint16_t b = 0; !live && sheet->Blocks && b < sheet->Blocks->Count; ++b) {
+                const auto* block = static_cast<const TBlockRecord*>(sheet->Blocks->GetItem(b));
+                live = item.Data == block->Block.Data || item.Data == block->Display.Data;
+            }
+        }
+        if (!live) return false;
+    }
+    return true;
+}
 
 }  // namespace zo::test

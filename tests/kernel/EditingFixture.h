@@ -36,7 +36,8 @@ protected:
     void clearSheet(const std::string& name);
     // A block of the test library ("AND": inputs A, B and output Q of type Bool;
     // "CNT": input C and output N of type Int; "LONG": no pins, twelve "ID"
-    // fields; "NOTE": no pins, no "Cod") with
+    // fields; "TAG": no pins, the display parameter Label "метка" and a
+    // value Text of default "текст"; "NOTE": no pins, no "Cod") with
     // its top-left cell at (left, top) and the given turn. Its index.
     int addBlock(const std::string& sheetName, const std::string& type, int32_t left, int32_t top, int turn = 0);
     TBlockRecord* block(const std::string& sheetName, int index);
@@ -51,7 +52,7 @@ protected:
     int32_t down(const std::string& sheetName, int32_t x, int32_t y, uint8_t button = 0);
     int32_t move(const std::string& sheetName, int32_t x, int32_t y);
     int32_t up(const std::string& sheetName, int32_t x, int32_t y, uint8_t button = 0);
-    void setCtrl(bool held);
+    void setCtrl(bool down);
 
     ProgramFolder program_;
     ScopedCurrentDir cd_{program_.path()};
@@ -62,9 +63,16 @@ protected:
     int16_t cursor_ = 0;
     uint8_t changed_ = 0;
 
+    // Every record the inspector holds lies in the model as it is now: in a
+    // sheet's block or connection list, in the sheet list, or owned by a block.
+    bool inspectorHoldsLiveRecords();
+
 public:
     static std::vector<InspectorCall> inspector;
     static int inspectorRepaints;
+    // What the inspector holds; it reads every field of it at each callback,
+    // as the program's inspector does when it paints.
+    static std::vector<TStructInstance> held;
 };
 
 }  // namespace zo::test

@@ -2,6 +2,7 @@
 
 #include "common/Geometry.h"
 #include "common/MenObj.h"
+#include "common/Struct.h"
 #include "kernel/Connections.h"
 #include "kernel/DebugMode.h"
 #include "kernel/Gesture.h"
@@ -11,6 +12,7 @@
 #include "kernel/Selection.h"
 #include "kernel/SheetHits.h"
 #include "kernel/SheetIndex.h"
+#include "platform/Cp1251.h"
 
 #include <algorithm>
 #include <set>
@@ -329,6 +331,32 @@ TEST_F(MouseEditing, ConnectionSelectionShowsItAndItsChain) {
     EXPECT_EQ(selectedLinks(), (std::set<int>{0, 1}));
     EXPECT_EQ(inspector.back().caption, "Соединение");
     EXPECT_FALSE(inspector.back().hasChange);
+}
+
+// A value the project file cannot keep empty (an empty attribute reads back as
+// the library's display parameter or as the field's default) takes that value
+// as soon as it is emptied in the inspector: the block shows what is kept.
+TEST_F(MouseEditing, ValueEmptiedInTheInspectorTakesWhatTheFileGivesBack) {
+    const int b = addBlock("S", "TAG", 2, 2);
+    int32_t x, y;
+    bodyPixel(b, x, y);
+    click(x, y);
+    ASSERT_EQ(held.size(), 3u);
+    struct Case {
+        size_t item;  // 1 display parameters, 2 data
+        const char* field;
+        const char* kept;
+    };
+    const Case cases[] = {{1, "Label", "метка"}, {2, "Text", "текст"}};
+    for (const Case& c : cases) {
+        const TStructInstance row = held[c.item];
+        const auto* s = static_cast<const TStruct*>(row.Struct);
+        int16_t k = -1;
+        ASSERT_TRUE(s->FindItem(c.field, k)) << c.field;
+        ASSERT_EQ(s->SetValue(row.Data, k, ""), 0);
+        OnBlockPropertiesChanged();
+        EXPECT_EQ(platform::cp1251ToUtf8(s->GetValue(row.Data, k).c_str()), c.kept) << c.field;
+    }
 }
 
 TEST_F(MouseEditing, InspectedSheetIsFoundAgainAfterTheListMoved) {

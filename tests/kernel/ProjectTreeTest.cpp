@@ -4,6 +4,7 @@
 
 #include "common/Struct.h"
 #include "common/abi/KeyCodes.h"
+#include "common/abi/PinRecord.h"
 #include "kernel/KernelState.h"
 #include "kernel/ProjectTree.h"
 #include "kernel/ProjectTreeNodes.h"
@@ -389,4 +390,71 @@ TEST_F(TreeSlots, BlockPropertyChangeRedrawsAndRefreshesTheTree) {
     EXPECT_GT(repaints, repaintsBefore);
     EXPECT_NE(ZO_FIELD(*block(s, 0), Picture), nullptr);
     EXPECT_EQ(ZO_FIELD(*block(s, 0), Picture), picture);  // redrawn into the block's own picture
+}
+
+namespace {
+
+// The cell of a block's pin (its first pin of that field).
+bool pinCellOf(const TBlockRecord* b, int16_t field, int32_t& x, int32_t& y) {
+    for (uint16_t i = 0; b->Pins && i < b->Pins->Count; ++i) {
+        TPinRecord p;
+        std::memcpy(&p, b->Pins->GetItem(i), sizeof p);
+        if (p.FieldIndex != field) continue;
+        x = b->Left + p.X;
+        y = b->Top + p.Y;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A block's pins are bound to the connections they lie on as soon as the block
+// is dropped there or turned in the inspector, not only when the project is
+// next opened or built.
+TEST_F(TreeSlots, DroppedOrTurnedBlockPinsAreBoundAtOnce) {
+    const std::string s = addSheet();
+    ASSERT_EQ(drop(s, "AND", 120, 60), 0);
+    int32_t ax = -1, ay = -1;
+    ASSERT_TRUE(pinCellOf(block(s, 0), 0, ax, ay));  // field 0: input A
+    kernel().SheetKeyDown(cp(s).c_str(), kKeyDelete, 0, &changed_);
+    ASSERT_EQ(blockCount(s), 0);
+    layLink(s, ax - 6, ay, ax, ay);
+    ASSERT_EQ(linkCount(s), 1);
+    const int16_t net = link(s, 0).NetIndex;
+
+    ASSERT_EQ(drop(s, "AND", 120, 60), 0);  // input A on the connection's end
+    EXPECT_EQ(value(block(s, 0), "A"), std::to_string(net));
+
+    // Turned (inputs on the right): A leaves the connection's end.
+    layLink(s, 1, 1, 3, 1);  // an edit elsewhere indexes the connections again
+    ASSERT_EQ(value(block(s, 0), "A"), std::to_string(net));
+    ASSERT_EQ(kernel().ProjectTreeClick(cp(s).c_str(), 0), 0);
+    ASSERT_EQ(caption, "AND 1   (" + s + ")");
+    ASSERT_EQ(items.size(), 3u);
+    const TStructInstance display = items[1];
+    int16_t turn = -1;
+    ASSERT_EQ(access().FindStructItem(&display, "Turn", &turn), 1);
+    ASSERT_EQ(access().SetStructItemValue(&display, uint16_t(turn), "2"), 1);
+    onChange();
+    int32_t tx = -1, ty = -1;
+    ASSERT_TRUE(pinCellOf(block(s, 0), 0, tx, ty));
+    ASSERT_FALSE(tx == ax && ty == ay);
+    EXPECT_EQ(value(block(s, 0), "A"), "65535");
+}
+
+// A block keeps a name: an emptied one gets back the name it had, also when a
+// configuration run deselected the block the inspector shows.
+TEST_F(TreeSlots, EmptiedBlockNameIsRefused) {
+    const std::string s = addSheet();
+    ASSERT_EQ(drop(s, "AND", 24, 24), 0);
+    for (const bool built : {false, true}) {
+        ASSERT_EQ(kernel().ProjectTreeClick(cp(s).c_str(), 0), 0);
+        ASSERT_EQ(caption, "AND 1   (" + s + ")");
+        if (built) block(s, 0)->Selected = 0;  // as the ordering of a configuration run leaves it
+        log_.lines.clear();
+        typeIntoInspector("Name", "");
+        EXPECT_EQ(std::string(block(s, 0)->Name), "AND 1") << built;
+        EXPECT_TRUE(log_.has("Имя блока не может быть пустым.")) << built;
+    }
 }

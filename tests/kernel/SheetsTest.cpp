@@ -6,6 +6,7 @@
 
 #include "common/MenObj.h"
 #include "common/Struct.h"
+#include "common/abi/KeyCodes.h"
 #include "kernel/KernelLog.h"
 #include "kernel/KernelState.h"
 #include "kernel/NewProject.h"
@@ -120,6 +121,24 @@ TEST_F(SheetSlots, ASheetWithBlocksIsNotDeletedOneWithOnlyConnectionsIs) {
     EXPECT_EQ(replaced.back().count, 0);
     EXPECT_EQ(kernel().DeleteSheet("none"), -1);
     EXPECT_EQ(kernel().DeleteSheet(nullptr), -1);
+}
+
+// The nets of a deleted sheet leave no gap: the connections left, which a
+// project opened again numbers afresh, are numbered anew at once.
+TEST_F(SheetSlots, DeletingASheetWithConnectionsNumbersTheNetsLeftAnew) {
+    const std::string first = addSheet(), second = addSheet();
+    addLink(first, 1, 1, 5, 1);
+    addLink(second, 1, 1, 5, 1);
+    uint8_t changed = 0;
+    kernel().SheetKeyDown(second.c_str(), kKeyRight, kShiftBitCtrl, &changed);  // an edit: the nets are numbered
+    auto net = [&](const std::string& name) {
+        TConnectionRecord link;
+        std::memcpy(&link, sheet(name)->Links->GetItem(0), sizeof link);
+        return int(link.NetIndex);
+    };
+    ASSERT_EQ(net(second), 1);
+    ASSERT_EQ(kernel().DeleteSheet(first.c_str()), 0);
+    EXPECT_EQ(net(second), 0);
 }
 
 TEST_F(SheetSlots, OpenSheetWindowBringsAShownWindowForwardOrCreatesOneWhereItStood) {
