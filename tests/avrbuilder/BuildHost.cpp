@@ -53,6 +53,26 @@ BuildHost::~BuildHost() {
     g_host = nullptr;
 }
 
+namespace {
+
+void copyText(char* field, size_t size, const char* text) {
+    std::memset(field, 0, size);
+    std::strncpy(field, text ? text : "", size - 1);
+}
+
+}  // namespace
+
+void BuildHost::fillFrom(const TKernelOptions& k, const char* projectName, const char* deviceFilePath) {
+    TBuildParams& p = params;
+    copyText(p.ProjectName, sizeof p.ProjectName, projectName);
+    copyText(p.DeviceFilePath, sizeof p.DeviceFilePath, deviceFilePath);
+    copyText(p.DeviceProgram, sizeof p.DeviceProgram, k.GetDeviceProgram());
+    copyText(p.ProgramFolder, sizeof p.ProgramFolder, k.GetProgramFolder());
+    copyText(p.DeviceRuntimeFolder, sizeof p.DeviceRuntimeFolder, k.GetDeviceRuntimeFolder());
+    copyText(p.UploadFolder, sizeof p.UploadFolder, k.GetUploadFolder());
+    p.CreateConfig = k.CreateConfigFile;
+}
+
 void BuildHost::set(char* field, size_t size, const std::string& utf8) {
     const std::string text = platform::utf8ToCp1251(utf8);
     std::memset(field, 0, size);

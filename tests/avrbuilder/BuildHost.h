@@ -5,6 +5,7 @@
 // the configuration file made by a callback the test sets.
 
 #include "common/abi/BuildParams.h"
+#include "common/abi/KernelOptions.h"
 
 #include <functional>
 #include <string>
@@ -27,6 +28,10 @@ public:
     bool bound() const { return build_ != nullptr; }
     // Sets a text field of the record (UTF-8 in, Windows-1251 in the record).
     static void set(char* field, size_t size, const std::string& utf8);
+    // Fills the record's names, folders and configuration callback from the
+    // kernel's open project, as the program's build does (the texts as the
+    // kernel gives them).
+    void fillFrom(const TKernelOptions& k, const char* projectName, const char* deviceFilePath);
     // Runs Build on the record.
     int32_t run();
 

@@ -20,25 +20,13 @@ namespace {
 constexpr uint64_t kCyclesPerMs = Firmware::kClock / 1000;
 constexpr int kPresetMs = 50;  // PT of the example's TON
 
-void copyText(char* field, size_t size, const char* text) {
-    std::memset(field, 0, size);
-    std::strncpy(field, text ? text : "", size - 1);
-}
-
 class ExampleFirmware : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kernel_.bound());
         TKernelOptions& k = kernel_.k();
         ASSERT_EQ(k.OpenProject((folder_.path() + "/Project/AvrDemo.hc").c_str()), 0);
-        TBuildParams& p = host_.params;
-        copyText(p.ProjectName, sizeof p.ProjectName, "AvrDemo");
-        copyText(p.DeviceFilePath, sizeof p.DeviceFilePath, "\\Device\\OrvantaAVR.dev");
-        copyText(p.DeviceProgram, sizeof p.DeviceProgram, k.GetDeviceProgram());
-        copyText(p.ProgramFolder, sizeof p.ProgramFolder, k.GetProgramFolder());
-        copyText(p.DeviceRuntimeFolder, sizeof p.DeviceRuntimeFolder, k.GetDeviceRuntimeFolder());
-        copyText(p.UploadFolder, sizeof p.UploadFolder, k.GetUploadFolder());
-        p.CreateConfig = k.CreateConfigFile;
+        host_.fillFrom(k, "AvrDemo", "\\Device\\OrvantaAVR.dev");
         ASSERT_EQ(host_.run(), 0) << host_.logText();
         firmware_ = std::make_unique<Firmware>(folder_.path() + "/Upload/AvrDemo.hex");
         ASSERT_TRUE(firmware_->loaded());

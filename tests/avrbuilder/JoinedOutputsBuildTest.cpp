@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void copyText(char* field, size_t size, const char* text) {
-    std::memset(field, 0, size);
-    std::strncpy(field, text ? text : "", size - 1);
-}
-
 // Ctrl+A, Ctrl+C, the pointer on the group's top-left cell, Ctrl+V.
 void pasteSheetOverItself(TKernelOptions& k) {
     TSheetRecord* sheet = k.GetSheet(0);
@@ -57,14 +52,7 @@ TEST(JoinedOutputsBuild, IsRefusedWithItsReasonAndMakesNoFirmware) {
     TKernelOptions& k = kernel.k();
     ASSERT_EQ(k.OpenProject((folder.path() + "/Project/AvrDemo.hc").c_str()), 0);
     pasteSheetOverItself(k);
-    TBuildParams& p = host.params;
-    copyText(p.ProjectName, sizeof p.ProjectName, "AvrDemo");
-    copyText(p.DeviceFilePath, sizeof p.DeviceFilePath, "\\Device\\OrvantaAVR.dev");
-    copyText(p.DeviceProgram, sizeof p.DeviceProgram, k.GetDeviceProgram());
-    copyText(p.ProgramFolder, sizeof p.ProgramFolder, k.GetProgramFolder());
-    copyText(p.DeviceRuntimeFolder, sizeof p.DeviceRuntimeFolder, k.GetDeviceRuntimeFolder());
-    copyText(p.UploadFolder, sizeof p.UploadFolder, k.GetUploadFolder());
-    p.CreateConfig = k.CreateConfigFile;
+    host.fillFrom(k, "AvrDemo", "\\Device\\OrvantaAVR.dev");
     EXPECT_NE(host.run(), 0) << host.logText();
     // The kernel names the blocks in its own log (CreateConfig.log); the build says where it stopped.
     EXPECT_TRUE(host.logged("Ошибка создания файла \"" + folder.path() + "\\Configuration\\AvrDemo.cfg\"", 5))
