@@ -450,14 +450,21 @@ protected:
     }
     // Opens file, adds sheets and is ended by sig: exit code 0 when the end asked nothing.
     void editAndEndBy(const std::string& file, int sheets, int sig) {
+        endBy(sig, sheets, [this, file] {
+            open(file);
+            return form->Session().FilePath().toStdString() == file;
+        });
+    }
+    // In a child: starts the program, opens a project by openProject (false:
+    // exit code 10), adds sheets and is ended by sig; exit code 0 when the end asked nothing.
+    void endBy(int sig, int sheets, const std::function<bool()>& openProject) {
         const std::string shared = sharedProgram();
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_EXIT(
             {
                 program = shared;
                 start();
-                open(file);
-                if (form->Session().FilePath().toStdString() != file) ::_exit(10);
+                if (!openProject()) ::_exit(10);
                 for (int i = 0; i < sheets; ++i) form->Action("ProjectAddList")->trigger();
                 InstallTerminateSignals();
                 ui.questions.clear();
@@ -654,22 +661,7 @@ TEST_F(SignalEnd, WorkOnAReadOnlyFileSystemGoesToThePrivateFolderAndTheNextStart
 TEST_F(SignalEnd, AProjectNeverSavedIsKeptInThePrivateFolderAndComesBackUnsaved) {
     const std::string shared = sharedProgram();
     test::ScopedEnv state{"XDG_STATE_HOME", shared + "/state"};
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            program = shared;
-            start();
-            if (form->Session().New("Fresh", "OrvantaPLC.dev") != SessionResult::Done) ::_exit(10);
-            form->Action("ProjectAddList")->trigger();
-            form->Action("ProjectAddList")->trigger();
-            InstallTerminateSignals();
-            ui.questions.clear();
-            ::kill(::getpid(), SIGTERM);
-            QApplication::exec();
-            form.reset();
-            ::_exit(ui.questions.empty() ? 0 : 11);
-        },
-        ::testing::ExitedWithCode(0), "");
+    endBy(SIGTERM, 2, [this] { return form->Session().New("Fresh", "OrvantaPLC.dev") == SessionResult::Done; });
     const std::string copy = privateFolder() + "/Fresh.hc.recovery";
     ASSERT_TRUE(fs::is_regular_file(copy)) << log();
     EXPECT_EQ(sheetsIn(test::readBytes(copy)), 2u);
