@@ -23,6 +23,9 @@ std::string readableCp1251(const QString& text);
 // The same kept as a QString (the characters Windows-1251 holds as they are).
 QString readable(const QString& text);
 
+// A Russian literal of the sources (UTF-8) as the window side's text.
+inline QString ru(const char* utf8) { return QString::fromUtf8(utf8); }
+
 }  // namespace zo::platform
 
 // A Russian literal of the sources (UTF-8) as Windows-1251, converted once.

@@ -33,6 +33,8 @@
 
 namespace zo::configurator {
 
+using platform::ru;
+
 namespace {
 
 constexpr int kProjectNameMax = 60;
@@ -72,7 +74,6 @@ QString chooseFile(QWidget* owner, bool save, const QString& title, const QStrin
 }
 
 // A Russian literal of the sources (UTF-8).
-QString ru(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A name or path between quotes, as the messages show it.
 QString quoted(const QString& text) { return kQ + text + kQ; }

@@ -38,15 +38,14 @@ extern char** environ;
 
 namespace zo::configurator {
 
+using platform::ru;
+
 namespace {
 
 const char kQ = '"';
 const char kConfigLog[] = "CreateConfig.log";
 
 void log(const QString& text, uint8_t level) { LogLine(text, level); }
-
-// A Russian literal of the sources (UTF-8).
-QString ru(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString withSeparator(QString folder) {
     if (!folder.endsWith('/')) folder += '/';

@@ -1,13 +1,14 @@
 #include "configurator/windows/DockStreams.h"
 
 #include "configurator/windows/MemoryStream.h"
+#include "platform/Cp1251.h"
 
 #include <cstring>
 
 namespace zo::configurator {
-namespace {
+using platform::ru;
 
-QString ru(const char* utf8) { return QString::fromUtf8(utf8); }
+namespace {
 
 // Reads from a stream within what is left of it.
 class Reader {
