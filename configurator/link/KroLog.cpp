@@ -49,6 +49,10 @@ extern "C" void WriteLog(const char* text, uint8_t level) {
     if (logs && logs->WriteLine) logs->WriteLine(kProgramLogName, text ? text : "", 3, level);
 }
 
-void LogLine(const QString& text, uint8_t level) { WriteLog(platform::qstringToCp1251(text).c_str(), level); }
+void LogLine(const QString& text, uint8_t level) { LogLine(&WriteLog, text, level); }
+
+void LogLine(TLogProc log, const QString& text, uint8_t level) {
+    if (log) log(platform::qstringToCp1251(text).c_str(), level);
+}
 
 }  // namespace zo::configurator

@@ -3,6 +3,7 @@
 // procedure WriteLog, through which every line of the program, its libraries
 // and its builders reaches the log "Vezevire.log".
 
+#include "common/abi/LogProc.h"
 #include "common/abi/LogsOptions.h"
 
 #include <QString>
@@ -38,5 +39,7 @@ bool LogsLibraryBound();
 extern "C" void WriteLog(const char* text, uint8_t level);
 // A line of the window side (QString), made Windows-1251 here.
 void LogLine(const QString& text, uint8_t level);
+// The same through another log procedure (a record's); nothing without one.
+void LogLine(TLogProc log, const QString& text, uint8_t level);
 
 }  // namespace zo::configurator

@@ -15,19 +15,23 @@
 
 namespace zo::configurator {
 
+using platform::ru;
+
 namespace {
 
-const char kQ = '"';
 const char kConfigLog[] = "CreateConfig.log";
 
-void log(const std::string& text, uint8_t level) { WriteLog(text.c_str(), level); }
+void log(const QString& text, uint8_t level) { LogLine(text, level); }
+
+// A value of the project or its device (Windows-1251), quoted, for a message.
+QString quoted(const std::string& value) { return '"' + platform::cp1251ToQString(value) + '"'; }
 
 // Copies value into a field of N bytes; false (and an empty field) when it does not fit.
 template <size_t N>
 bool put(char (&field)[N], const std::string& value, const char* name) {
     std::memset(field, 0, N);
     if (value.size() > N - 1) {
-        log(ZO_RU("Слишком длинное значение поля ") + name + ": " + kQ + value + kQ, LogLevel::Error);
+        log(ru("Слишком длинное значение поля ") + name + ": " + quoted(value), LogLevel::Error);
         return false;
     }
     std::memcpy(field, value.data(), value.size());
@@ -102,11 +106,11 @@ bool TBuildCommand::ProjectUploadExecute() {
     // What the build reads of the project and its device, read once.
     const TBuildInputs inputs = session_.BuildInputs();
     const std::string& name = inputs.ProjectName;
-    log("********** " + ZO_RU("Сборка проекта: ") + kQ + name + kQ + " **********", LogLevel::Information);
+    log(ru("********** Сборка проекта: ") + quoted(name) + " **********", LogLevel::Information);
     // Every way of building ends with its result in the log.
     auto finish = [&](bool built) {
-        if (built) log(ZO_RU("Проект ") + kQ + name + kQ + ZO_RU(" успешно собран."), LogLevel::Information);
-        else log(ZO_RU("Проект ") + kQ + name + kQ + ZO_RU(" собрать не удалось."), LogLevel::Error);
+        if (built) log(ru("Проект ") + quoted(name) + ru(" успешно собран."), LogLevel::Information);
+        else log(ru("Проект ") + quoted(name) + ru(" собрать не удалось."), LogLevel::Error);
         return built;
     };
     auto folderBuild = [&] { return finish(session_.BuildProjectFolder(kConfigLog) == SessionResult::Done); };
@@ -121,7 +125,7 @@ bool TBuildCommand::ProjectUploadExecute() {
     const int32_t builderRead = XmlQueryValue(nullptr, query.c_str(), "Builder", &builder);
     const int kind = builderRead == kXmlQueryOk ? ClassifyBuilder(builder) : 0;
     if (kind < 0) {
-        log(ZO_RU("Недопустимое имя библиотеки сборки ") + kQ + builder + kQ, LogLevel::Error);
+        log(ru("Недопустимое имя библиотеки сборки ") + quoted(builder), LogLevel::Error);
         return finish(false);
     }
     if (kind == 0) {
@@ -130,8 +134,7 @@ bool TBuildCommand::ProjectUploadExecute() {
     }
     uint8_t typeNumber = 0;
     if (!ParseConfigFileType(type, &typeNumber)) {
-        log(ZO_RU("Недопустимый тип конфигурации ") + kQ + type + kQ + ZO_RU(" устройства ") + kQ + device + kQ,
-            LogLevel::Error);
+        log(ru("Недопустимый тип конфигурации ") + quoted(type) + ru(" устройства ") + quoted(device), LogLevel::Error);
         return finish(false);
     }
     LoadBuilderLibrary("\\system", builder, &WriteLog);

@@ -32,7 +32,9 @@ void TMenuOptions::OptinsClick(QAction* sender) {
     const QSize size = screen ? screen->size() : QSize(1024, 768);
     const TOptionsRect rect = OptionsDialogRect(size.width(), size.height());
     link_.Bind(session_);
-    ShowOptionsDialog(ZO_RU("Параметры Configurator").c_str(), OptionsDialogFile(session_).c_str(), tag,
+    // The dialog's entry takes the caption as Windows-1251, as its library's does.
+    const std::string caption = platform::qstringToCp1251(platform::ru("Параметры Configurator"));
+    ShowOptionsDialog(caption.c_str(), OptionsDialogFile(session_).c_str(), tag,
                       &GetOptionBlock, rect.Left, rect.Top, rect.Right, rect.Bottom, link_, dialogParent_);
     if (HandVisibleOptionsToKernel(session_)) host_.RepaintSchemeWindows();
 }

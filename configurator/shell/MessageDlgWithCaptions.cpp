@@ -1,6 +1,5 @@
 #include "configurator/shell/MessageDlgWithCaptions.h"
 
-#include "platform/Cp1251.h"
 #include "platform/DialogHook.h"
 
 #include <QMessageBox>
@@ -47,15 +46,15 @@ QMessageBox::Icon iconOf(TMsgDlgType type) {
 
 }  // namespace
 
-int MessageDlgWithCaptions(const std::string& message, const std::string& caption, TMsgDlgType dialogType,
-                           const std::string& buttonCaptions, TMsgDlgButtons buttons) {
+int MessageDlgWithCaptions(const QString& message, const QString& caption, TMsgDlgType dialogType,
+                           const QString& buttonCaptions, TMsgDlgButtons buttons) {
     QMessageBox box;
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    box.setWindowTitle(platform::cp1251ToQString(caption));
-    box.setText(platform::cp1251ToQString(message));
+    box.setWindowTitle(caption);
+    box.setText(message);
     box.setIcon(iconOf(dialogType));
 
-    QString captionText = platform::cp1251ToQString(buttonCaptions);
+    QString captionText = buttonCaptions;
     captionText.replace(QLatin1Char(','), QLatin1Char(' '));
     const QStringList captions = captionText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 

@@ -2,8 +2,9 @@
 // A message dialog whose push buttons carry captions of the caller's, such as
 // "да,нет" on the update question. Shown modally through the dialog hook.
 
+#include <QString>
+
 #include <cstdint>
-#include <string>
 
 namespace zo::configurator {
 
@@ -21,7 +22,7 @@ enum TModalResult : int {
     mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10,
 };
 
-// Shows Message (Windows-1251) titled Caption, with the icon of DialogType and
+// Shows Message titled Caption, with the icon of DialogType and
 // the buttons of Buttons; ButtonCaptions is split at commas and blanks and its
 // parts go, in order, to the buttons in their creation order until they run
 // out (the others keep the toolkit's own texts). The window has no title-bar
@@ -29,7 +30,7 @@ enum TModalResult : int {
 // "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help". Answers the
 // modal result of the button pressed; mrCancel when the dialog was closed
 // without one.
-int MessageDlgWithCaptions(const std::string& message, const std::string& caption, TMsgDlgType dialogType,
-                           const std::string& buttonCaptions, TMsgDlgButtons buttons);
+int MessageDlgWithCaptions(const QString& message, const QString& caption, TMsgDlgType dialogType,
+                           const QString& buttonCaptions, TMsgDlgButtons buttons);
 
 }  // namespace zo::configurator

@@ -23,6 +23,8 @@
 
 namespace zo::configurator {
 
+using platform::ru;
+
 namespace {
 
 constexpr char kProgramTarget[] = "Configurator";
@@ -37,6 +39,12 @@ void setField(char (&target)[N], const std::string& text) {
 template <size_t N>
 std::string field(const char (&text)[N]) {
     return std::string(text, strnlen(text, N));
+}
+
+// A field of the library's record, quoted, for a message.
+template <size_t N>
+QString quotedField(const char (&text)[N]) {
+    return '"' + platform::cp1251ToQString(field(text)) + '"';
 }
 
 bool libraryUsable() {
@@ -79,30 +87,29 @@ void TProgramUpdate::ReportResumedApply() {
 void TProgramUpdate::TellResumedApply() {
     TConnectSettings s = fetchSettings();
     if (s.ResumedApply == kResumedNone) return;
-    const std::string target = "\"" + field(s.ResumedTarget) + "\"";
     const bool finished = s.ResumedApply == kResumedFinished;
-    std::string text = ZO_RU("Прерванное обновление ") + target;
+    QString text = ru("Прерванное обновление ") + quotedField(s.ResumedTarget);
     if (finished)
-        text += ZO_RU(" завершено.");
+        text += ru(" завершено.");
     else if (s.ResumedApply == kResumedRefused)
-        text += ZO_RU(" не продолжено: его журнал указывает на файлы вне папки программы. Журнал удален, файлы не "
-                      "изменены.");
+        text += ru(" не продолжено: его журнал указывает на файлы вне папки программы. Журнал удален, файлы не "
+                   "изменены.");
     else
-        text += ZO_RU(" отменено: восстановлены прежние файлы программы.");
-    WriteLog(text.c_str(), finished ? kLogMilestone : kLogWarning);
+        text += ru(" отменено: восстановлены прежние файлы программы.");
+    LogLine(text, finished ? kLogMilestone : kLogWarning);
     platform::showMessage(text, {}, finished ? platform::MessageKind::Information : platform::MessageKind::Warning);
     s.ResumedApply = kResumedNone;
     ConnectOptionsPtr->SetSettings(&s);
 }
 
 void TProgramUpdate::TellDownloadFailed(const TConnectSettings& s) {
-    std::string why;
-    if (s.ConnectError != 0) why = ZO_RU("нет соединения с источником обновлений.");
+    QString why;
+    if (s.ConnectError != 0) why = ru("нет соединения с источником обновлений.");
     else if (s.LastError == kDownloadRefused)
-        why = ZO_RU("источник обновлений передал недопустимый файл или файл больше 512 МБ.");
-    else why = ZO_RU("файл обновления не получен или не записан.");
-    const std::string text = ZO_RU("Обновление ") + "\"" + field(s.TargetName) + "\"" + ZO_RU(" не загружено: ") + why;
-    WriteLog(text.c_str(), kLogWarning);
+        why = ru("источник обновлений передал недопустимый файл или файл больше 512 МБ.");
+    else why = ru("файл обновления не получен или не записан.");
+    const QString text = ru("Обновление ") + quotedField(s.TargetName) + ru(" не загружено: ") + why;
+    LogLine(text, kLogWarning);
     platform::showMessage(text, {}, platform::MessageKind::Warning);
 }
 
@@ -193,17 +200,17 @@ void TProgramUpdate::UpdateComplit(intptr_t kind) {
     if (kind == kConnectOperationEnded) {
         if (s.ConnectError != 0) {
             s.ConnectState = 0;
-            if (status_) status_(3, QString::fromUtf8("нет соеденения"));
-            WriteLog(ZO_RU("Отсутствует соединения с интернетом.").c_str(), kLogWarning);
+            if (status_) status_(3, ru("нет соеденения"));
+            LogLine(ru("Отсутствует соединения с интернетом."), kLogWarning);
         } else {
-            const std::string target = field(s.TargetName);
+            const QString target = quotedField(s.TargetName);
             std::string info = field(s.UpdateInfo);
             if ((s.UpdateAvailable1 != 0 || s.UpdateAvailable2 != 0) && s.AskDownload != 0) {
                 asking_ = true;
                 const int answer = MessageDlgWithCaptions(
-                    ZO_RU("Доступно обновление ") + "\"" + target + "\"\n\r" + info + "\n\r" +
-                        ZO_RU("загрузить обновление?"),
-                    ZO_RU("Загрузить обновление программы?"), TMsgDlgType::mtCustom, ZO_RU("да,нет"),
+                    ru("Доступно обновление ") + target + "\n\r" + platform::cp1251ToQString(info) + "\n\r" +
+                        ru("загрузить обновление?"),
+                    ru("Загрузить обновление программы?"), TMsgDlgType::mtCustom, ru("да,нет"),
                     DlgButton(mbYes) | DlgButton(mbNo));
                 asking_ = false;
                 if (answer == mrYes && libraryUsable()) {
@@ -215,11 +222,11 @@ void TProgramUpdate::UpdateComplit(intptr_t kind) {
                 }
             }
             if (!downloadStarted && s.AskDownload == 0 && s.UpdateReady != 0) {
-                if (info.size() > 255) info.resize(255);
+                if (info.size() > 255) info.resize(255);  // of the record's bytes
                 asking_ = true;
                 const int answer = MessageDlgWithCaptions(
-                    info + "\n\r" + ZO_RU("применить обновление?"), ZO_RU("Применить обновление программы?"),
-                    TMsgDlgType::mtCustom, ZO_RU("да,нет"), DlgButton(mbYes) | DlgButton(mbNo));
+                    platform::cp1251ToQString(info) + "\n\r" + ru("применить обновление?"),
+                    ru("Применить обновление программы?"), TMsgDlgType::mtCustom, ru("да,нет"), DlgButton(mbYes) | DlgButton(mbNo));
                 asking_ = false;
                 if (answer == mrYes && libraryUsable() && ConnectOptionsPtr->ApplyUpdate) {
                     const int32_t applied = ConnectOptionsPtr->ApplyUpdate(s.TargetName, s.ProgramFolder, s.UpdateFolder);
@@ -228,13 +235,13 @@ void TProgramUpdate::UpdateComplit(intptr_t kind) {
                     s = fetchSettings();
                     s.ConnectState = connectState;
                     if (applied == kApplyOk) {
-                        platform::showMessage(ZO_RU("Обновление программы будут") + "\n\r" +
-                                              ZO_RU("доступны после перезапуска") + "\n\r" + ZO_RU("программы."));
+                        platform::showMessage(ru("Обновление программы будут\n\rдоступны после перезапуска\n\rпрограммы."),
+                                              QString());
                         const double now = DaysSince1899(int64_t(std::time(nullptr)));
                         std::memcpy(ProgramOptionBlocks().Update + 8, &now, sizeof now);
                     } else {
-                        const std::string text = ZO_RU("Обновление ") + "\"" + target + "\"" + ZO_RU(" не применено.");
-                        WriteLog(text.c_str(), kLogWarning);
+                        const QString text = ru("Обновление ") + target + ru(" не применено.");
+                        LogLine(text, kLogWarning);
                         platform::showMessage(text, {}, platform::MessageKind::Warning);
                     }
                 }

@@ -49,16 +49,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& curre
     return line;
 }
 
-namespace {
-
-void log(TLogProc proc, const std::string& text, uint8_t level) {
-    if (proc) proc(text.c_str(), level);
-}
-
-}  // namespace
-
 bool RunSetup(const QString& programFolder, const QString& programFile, TLogProc logProc) {
-    log(logProc, ZO_RU("Добавление записей в реестр"), 1);
+    LogLine(logProc, platform::ru("Добавление записей в реестр"), LogLevel::Information);
     QString folder = programFolder;
     while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
     bool ok = WriteRegistryString(platform::RegistryRoot::LocalMachine, platform::kProgramKey, "path",
@@ -67,7 +59,7 @@ bool RunSetup(const QString& programFolder, const QString& programFile, TLogProc
     ok = AssociateFileType(kProjectExtension, kProgId, "orvanta configuration project", "", "open", program) && ok;
     ok = SetFileTypeIcon(kProgId, ProgramIcon()) && ok;
     ok = IsFileTypeAssociated(kProjectExtension, kProgId, program) == 1 && ok;
-    if (!ok) log(logProc, ZO_RU("Не удается добавить данные в реестер"), 3);
+    if (!ok) LogLine(logProc, platform::ru("Не удается добавить данные в реестер"), LogLevel::Warning);
     return ok;
 }
 

@@ -22,6 +22,8 @@
 
 namespace zo::configurator {
 
+using platform::ru;
+
 namespace {
 
 TConsoleLimits& limits() {
@@ -110,7 +112,8 @@ bool drain(QProcess& process, std::string& out, std::string& err, int64_t cap) {
     return cut;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// A name of the caller's (Windows-1251), quoted, for a message.
+QString quoted(const std::string& text) { return '"' + platform::cp1251ToQString(text) + '"'; }
 
 }  // namespace
 
@@ -145,7 +148,7 @@ int32_t RunConsoleProcess(const char* workFolder, const char* commandLine, TLogP
     if (!commandLine) return kConsoleNotStarted;
     const bool hasFolder = workFolder && *workFolder;
     if (hasFolder && !platform::dirExists(workFolder)) {
-        logLine(log, ZO_RU("Не найдена рабочая папка процесса: ") + quoted(workFolder), LogLevel::Error);
+        LogLine(log, ru("Не найдена рабочая папка процесса: ") + quoted(workFolder), LogLevel::Error);
         return kConsoleNotStarted;
     }
     const std::vector<std::string> words = SplitCommandLine(commandLine);
@@ -203,24 +206,24 @@ int32_t RunConsoleProcess(const char* workFolder, const char* commandLine, TLogP
         }
     }
     if (cut)
-        logLine(log,
-                ZO_RU("Вывод процесса ") + quoted(exe) + ZO_RU(" превысил ") + std::to_string(bounds.maxOutputBytes) +
-                    ZO_RU(" байт; остаток не сохранён."),
+        LogLine(log,
+                ru("Вывод процесса ") + quoted(exe) + ru(" превысил ") + QString::number(bounds.maxOutputBytes) +
+                    ru(" байт; остаток не сохранён."),
                 LogLevel::Warning);
     if (timedOut) {
-        logLine(log,
-                ZO_RU("Процесс ") + quoted(exe) + ZO_RU(" остановлен: превышено время выполнения ") +
-                    std::to_string(bounds.timeoutMs / 1000) + ZO_RU(" с."),
+        LogLine(log,
+                ru("Процесс ") + quoted(exe) + ru(" остановлен: превышено время выполнения ") +
+                    QString::number(bounds.timeoutMs / 1000) + ru(" с."),
                 LogLevel::Error);
         return kConsoleTimedOut;
     }
     if (process.exitStatus() == QProcess::CrashExit) {
-        logLine(log, ZO_RU("Процесс ") + quoted(exe) + ZO_RU(" завершился аварийно."), LogLevel::Error);
+        LogLine(log, ru("Процесс ") + quoted(exe) + ru(" завершился аварийно."), LogLevel::Error);
         return kConsoleCrashed;
     }
     const int code = process.exitCode();
     if (code != 0) {
-        logLine(log, ZO_RU("Процесс ") + quoted(exe) + ZO_RU(" завершился с кодом ") + std::to_string(code) + ".",
+        LogLine(log, ru("Процесс ") + quoted(exe) + ru(" завершился с кодом ") + QString::number(code) + '.',
                 LogLevel::Error);
         return code;
     }

@@ -3,6 +3,7 @@
 // and the descriptions it refuses (a type that is not a small number, a
 // builder name with a folder).
 #include "configurator/link/KroBuilder.h"
+#include "configurator/link/KroLog.h"
 #include "configurator/shell/BuildCommand.h"
 #include "configurator/shell/MainForm.h"
 #include "CommandsFixture.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace zo::configurator {
 namespace {
@@ -173,6 +175,73 @@ TEST(BuildCommand, AnUnreadableDeviceFileGetsTheKernelsFolderBuild) {
     f.device("ConfigFileType=\"1\"");
     f.fake.setResult("BuildProjectFolder", 2);
     EXPECT_FALSE(f.build->ProjectUploadExecute());  // the kernel's failure is the command's
+}
+
+// The program's log bound in the fixture's program folder, and what reached it.
+struct LoggedBuild : Fixture {
+    LoggedBuild() {
+        fs::copy_file(std::string(ZO_PROGRAM_DIR) + "/System/ZoLogs.so", dir.path() / "System" / "ZoLogs.so");
+        LoadLogsLibrary("\\system", nullptr, nullptr);
+        if (LogsOptionsPtr) LogsOptionsPtr->OpenLog(kProgramLogName, 20000);
+    }
+    ~LoggedBuild() { UnloadLogsLibrary(); }
+    // The log's lines (Windows-1251) without their time and level, once the
+    // library has written them out and is unbound.
+    std::vector<std::string> lines() const {
+        UnloadLogsLibrary();
+        std::vector<std::string> texts;
+        std::ifstream in(dir.file("Log/" + std::string(kProgramLogName)));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t text = line.find("] ");
+            if (text != std::string::npos) texts.push_back(line.substr(text + 2));
+        }
+        return texts;
+    }
+};
+
+// Each way a build ends is told in the log, with the project's and the
+// device's own words (Windows-1251) quoted as they were read.
+TEST(BuildCommand, EveryEndOfABuildIsLoggedWithTheWordsItNames) {
+    const std::string start = "********** Сборка проекта: \"Насос\" **********";
+    const std::string failed = "Проект \"Насос\" собрать не удалось.";
+    struct Case {
+        std::string attributes;
+        bool longUploadFolder;
+        std::vector<std::string> lines;  // UTF-8 here, Windows-1251 in the log
+    } cases[] = {
+        {"ConfigFileType=\"7\" Builder=\"RecordingBuilder.so\"", false,
+         {start, "Проект \"Насос\" успешно собран."}},
+        {"ConfigFileType=\"2\" Builder=\"Сборщик/Ёж.so\"", false,
+         {start, "Недопустимое имя библиотеки сборки \"Сборщик/Ёж.so\"", failed}},
+        {"ConfigFileType=\"№2\" Builder=\"RecordingBuilder.so\"", false,
+         {start, "Недопустимый тип конфигурации \"№2\" устройства \"@/Device/X.dev\"", failed}},
+        {"ConfigFileType=\"7\" Builder=\"RecordingBuilder.so\"", true,
+         {start, "Слишком длинное значение поля UploadFolder: \"@/Папка" + std::string(300, 'u') + "\"", failed}},
+    };
+    for (const Case& c : cases) {
+        LoggedBuild f;
+        ASSERT_TRUE(LogsLibraryBound());
+        f.OpenAs("Насос", f.dir.str() + "/");
+        f.device(test::cp(c.attributes));
+        if (c.longUploadFolder) f.fake.setText("GetUploadFolder", test::cp(f.dir.str() + "/Папка" + std::string(300, 'u')));
+        f.build->ProjectUploadExecute();
+        std::vector<std::string> expected;
+        for (std::string line : c.lines) {
+            const size_t at = line.find('@');
+            if (at != std::string::npos) line.replace(at, 1, f.dir.str());
+            expected.push_back(test::cp(line));
+        }
+        // The command's lines, in order, among those of the libraries it binds.
+        const std::vector<std::string> logged = f.lines();
+        size_t found = 0;
+        for (const std::string& line : logged)
+            if (found < expected.size() && line == expected[found]) ++found;
+        std::string shown;
+        for (const std::string& line : logged) shown += test::utf(line) + "\n";
+        EXPECT_EQ(found, expected.size()) << c.attributes << "\n" << shown;
+    }
 }
 
 TEST(BuildCommand, BindingAMissingBuilderLogsAndCallReturnsMinusOne) {

@@ -148,8 +148,8 @@ TEST(MessageDlgWithCaptions, ButtonsTakeTheCaptionsInOrderAndAnswerTheirResult) 
         dialog.findChild<QPushButton*>(QStringLiteral("No"))->click();
         return dialog.result();
     });
-    EXPECT_EQ(MessageDlgWithCaptions(cp("Доступно обновление"), cp("Загрузить обновление программы?"),
-                                     TMsgDlgType::mtCustom, cp("да,нет"), DlgButton(mbYes) | DlgButton(mbNo)),
+    EXPECT_EQ(MessageDlgWithCaptions(QStringLiteral("Доступно обновление"), QStringLiteral("Загрузить обновление программы?"),
+                                     TMsgDlgType::mtCustom, QStringLiteral("да,нет"), DlgButton(mbYes) | DlgButton(mbNo)),
               mrNo);
     EXPECT_EQ(seen.title, QStringLiteral("Загрузить обновление программы?"));
     ASSERT_EQ(seen.buttons.size(), 2u);
@@ -169,7 +169,7 @@ TEST(MessageDlgWithCaptions, CaptionsRunOutAndEscapeAnswersCancel) {
         return dialog.result();
     });
     // Blanks separate captions as commas do; Cancel keeps the toolkit's text.
-    EXPECT_EQ(MessageDlgWithCaptions("?", "", TMsgDlgType::mtWarning, cp("Сохранить Выйти"),
+    EXPECT_EQ(MessageDlgWithCaptions("?", "", TMsgDlgType::mtWarning, QStringLiteral("Сохранить Выйти"),
                                      DlgButton(mbCancel) | DlgButton(mbNo) | DlgButton(mbYes)),
               mrCancel);
     ASSERT_EQ(seen.buttons.size(), 3u);

@@ -131,11 +131,10 @@ TEST_F(ConsoleRunner, AMissingProgramGivesItsCodeAndLogsNothing) {
 }
 
 TEST_F(ConsoleRunner, AMissingWorkingFolderIsOneErrorLine) {
-    const std::string folder = dir_.str() + "\\absent";
+    const std::string folder = dir_.str() + cp("\\Нет такой");
     EXPECT_EQ(run("out=x", folder.c_str()), kConsoleNotStarted);
-    ASSERT_EQ(logged().size(), 1u);
-    EXPECT_EQ(logged()[0].level, 5);
-    EXPECT_NE(logged()[0].text.find(folder), std::string::npos);
+    const std::vector<LogLine> expected{{cp("Не найдена рабочая папка процесса: \"") + folder + "\"", 5}};
+    EXPECT_EQ(logged(), expected);
 }
 
 TEST_F(ConsoleRunner, TheWorkingFolderIsTheChildsOnly) {
@@ -175,13 +174,19 @@ TEST_F(ConsoleRunner, ANonZeroExitCodeIsAnErrorAndTheResult) {
     EXPECT_EQ(run("out=partial exit=3"), 3);
     ASSERT_EQ(logged().size(), 3u);
     EXPECT_EQ(logged()[1].text, "consoletool> partial");
-    EXPECT_EQ(logged()[2].level, 5);
-    EXPECT_NE(logged()[2].text.find(cp("с кодом 3")), std::string::npos);
+    EXPECT_EQ(logged()[2], (LogLine{cp("Процесс \"consoletool\" завершился с кодом 3."), 5}));
 
     logged().clear();
     EXPECT_EQ(run("crash"), kConsoleCrashed);
     ASSERT_EQ(logged().size(), 2u);
-    EXPECT_EQ(logged()[1].level, 5);
+    EXPECT_EQ(logged()[1], (LogLine{cp("Процесс \"consoletool\" завершился аварийно."), 5}));
+
+    // A tool named in Russian is named so in the log.
+    logged().clear();
+    const std::string tool = toolAs("Сборщик");
+    EXPECT_EQ(RunConsoleProcess(nullptr, ("\"" + cp(tool) + "\" exit=4").c_str(), captureLog), 4);
+    ASSERT_EQ(logged().size(), 2u);
+    EXPECT_EQ(logged()[1], (LogLine{cp("Процесс \"Сборщик\" завершился с кодом 4."), 5}));
 }
 
 TEST_F(ConsoleRunner, TheTimeLimitStopsTheToolAndSaysSo) {
@@ -191,8 +196,7 @@ TEST_F(ConsoleRunner, TheTimeLimitStopsTheToolAndSaysSo) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     ASSERT_EQ(logged().size(), 3u);
     EXPECT_EQ(logged()[1].text, "consoletool> started");
-    EXPECT_EQ(logged()[2].level, 5);
-    EXPECT_NE(logged()[2].text.find(cp("превышено время")), std::string::npos);
+    EXPECT_EQ(logged()[2], (LogLine{cp("Процесс \"consoletool\" остановлен: превышено время выполнения 2 с."), 5}));
 }
 
 TEST_F(ConsoleRunner, OutputPastTheCapIsDroppedAndTheCutLogged) {
@@ -201,8 +205,7 @@ TEST_F(ConsoleRunner, OutputPastTheCapIsDroppedAndTheCutLogged) {
     // 1000 bytes are ten lines of the tool's 100-byte lines.
     ASSERT_EQ(logged().size(), 1u + 10u + 1u);
     for (size_t i = 1; i <= 10; ++i) EXPECT_EQ(logged()[i].text, "consoletool> " + std::string(99, 'x'));
-    EXPECT_EQ(logged().back().level, 3);
-    EXPECT_NE(logged().back().text.find("1000"), std::string::npos);
+    EXPECT_EQ(logged().back(), (LogLine{cp("Вывод процесса \"consoletool\" превысил 1000 байт; остаток не сохранён."), 3}));
 }
 
 TEST_F(ConsoleRunner, TheCallbackFormRunsWithoutALog) {
