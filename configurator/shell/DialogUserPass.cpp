@@ -96,9 +96,8 @@ void TFormDialogUserPass::OkClick() {
     // Every field is checked before any is stored: a bad port leaves the block as it was.
     int32_t port = 0;
     if (!parsePort(EditPort->text(), port)) {
-        platform::showMessage(platform::qstringToCp1251(QString::fromUtf8("'%1' не является целым числом")
-                                                            .arg(EditPort->text())),
-                              {}, platform::MessageKind::Error);
+        platform::showMessage(platform::ru("'%1' не является целым числом").arg(EditPort->text()), QString(),
+                              platform::MessageKind::Error);
         EditPort->setFocus();
         return;
     }

@@ -98,7 +98,7 @@ TEST(ProxyDialog, ABadPortChangesNothingAndKeepsTheDialogOpen) {
     EXPECT_EQ(r, -1);
     EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("'abc'"), std::string::npos);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"'abc' не является целым числом"});
 }
 
 TEST(ProxyDialog, CancelAndNilBlock) {
