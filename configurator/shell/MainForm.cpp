@@ -175,7 +175,8 @@ void TMainForm::CreateStatusBar() {
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         if (widths[i] > 0) {
-            label->setFixedWidth(widths[i]);
+            // At least its width; wider when this desktop's font needs it for the text.
+            label->setMinimumWidth(widths[i]);
             label->setAlignment(Qt::AlignCenter);
             bar->addPermanentWidget(label, 0);
         } else {

@@ -13,7 +13,9 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
+#include <QStatusBar>
 #include <QTest>
 
 #include <cmath>
@@ -250,6 +252,18 @@ TEST(HostServices, StatusTextOnTheFourPanels) {
     EXPECT_EQ(h.form.StatusPanel(0)->width(), 150);
     EXPECT_EQ(h.form.StatusPanel(1)->width(), 100);
     EXPECT_EQ(h.form.StatusPanel(3)->width(), 90);
+    // A text wider than its panel in this font is shown whole, and the panel
+    // comes back to its width after it.
+    const QString unreachable = QString::fromUtf8("нет соеденения с сервером обновлений");
+    ASSERT_EQ(h.k.Inspector.SetStatusText(3, test::cp(unreachable.toStdString()).c_str()), 0);
+    QLabel* panel = h.form.StatusPanel(3);
+    h.form.resize(1200, 800);
+    h.form.show();
+    h.form.statusBar()->layout()->activate();
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(unreachable));
+    ASSERT_EQ(h.k.Inspector.SetStatusText(3, "online"), 0);
+    h.form.statusBar()->layout()->activate();
+    EXPECT_EQ(panel->width(), 90);
 }
 
 // What the project's windows wrote (the pointer, the scale, a hint) goes when
