@@ -62,8 +62,8 @@ void SourceLink::SetStatusText(int panel, const QString& text) {
     if (kernel_ && kernel_->SetStatusText) kernel_->SetStatusText(panel, Cp1251(text).c_str());
 }
 
-void SourceLink::Log(const std::string& text, uint8_t level) {
-    if (kernel_ && kernel_->KernelLog) kernel_->KernelLog(text.c_str(), level);
+void SourceLink::Log(const QString& text, uint8_t level) {
+    if (kernel_ && kernel_->KernelLog) kernel_->KernelLog(Cp1251(text).c_str(), level);
 }
 
 QString SourceLink::text(const std::string& cp1251Text) { return platform::cp1251ToQString(cp1251Text); }

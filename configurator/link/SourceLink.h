@@ -35,7 +35,8 @@ public:
     void SetStatusText(int panel, const QString& text);
     // Whether the display options the kernel holds show hints.
     bool HintsShown() const;
-    void Log(const std::string& text, uint8_t level);
+    // A line of the window to the kernel's log, made Windows-1251 here.
+    void Log(const QString& text, uint8_t level);
 
     static QString text(const std::string& cp1251);
     static std::string Cp1251(const QString& text);

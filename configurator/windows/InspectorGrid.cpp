@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -43,11 +44,6 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
         if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
-}
-
-bool endsWith(const std::string& text, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
 }  // namespace
@@ -101,9 +97,10 @@ int TInspectorGrid::InspectorHitTest(int y, int rowCount) const {
 }
 
 bool TInspectorGrid::IsPassword(const std::string& itemName, const std::string& typeName) {
-    static const std::vector<std::string> names = {"Password", "password", ZO_RU("Пароль"), ZO_RU("пароль")};
-    const bool named = std::find(names.begin(), names.end(), itemName) != names.end() ||
-                       endsWith(itemName, "Password");
+    static const QStringList names = {"Password", "password", platform::ru("Пароль"), platform::ru("пароль")};
+    // Each Windows-1251 byte is one character of the name, so the comparison is the records' own.
+    const QString name = InspectorLink::text(itemName);
+    const bool named = names.contains(name) || name.endsWith("Password");
     // The shipped structures keep passwords in StringN fields.
     return named && (startsWithNoCase(typeName, "Char[") || startsWithNoCase(typeName, "String"));
 }

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 namespace zo::configurator {
 
+using platform::ru;
+
 namespace {
 
 constexpr size_t kMinLibraryFileSize = 200;
@@ -96,14 +98,15 @@ void TLibraryLoader::ReportRefused() {
         const Refused& one = refused_.front();
         platform::showMessage(one.text, one.caption, platform::MessageKind(one.kind));
     } else {
-        std::string names;
+        QString names;
         for (size_t i = 0; i < refused_.size() && i < kNamedRefusedFiles; ++i)
-            names += (i ? ", " : "") + platform::fileNameOf(refused_[i].file);
-        if (refused_.size() > kNamedRefusedFiles) names += ZO_RU(" и другие");
+            names += (i ? ", " : "") + platform::cp1251ToQString(platform::fileNameOf(refused_[i].file));
+        if (refused_.size() > kNamedRefusedFiles) names += ru(" и другие");
         for (const Refused& r : refused_)
-            if (services_.log) services_.log(r.text, 3);
-        platform::showMessage(ZO_RU("Не являются файлами описания FBD блоков ") + std::to_string(refused_.size()) +
-                              ZO_RU(" файлов: ") + names + ZO_RU(". Причины записаны в журнал."));
+            if (services_.log) services_.log(platform::cp1251ToQString(r.text), 3);
+        platform::showMessage(ru("Не являются файлами описания FBD блоков %1 файлов: ").arg(refused_.size()) + names +
+                                  ru(". Причины записаны в журнал."),
+                              QString());
     }
     refused_.clear();
 }
@@ -116,13 +119,15 @@ bool TLibraryLoader::ReadableLibrary(TZo_XML& xml, const std::string& path, TLib
         xml.SetMark();
         const int count = xml.CountFromMark("FBD");
         if (count != 1) {
-            platform::showMessage(ZO_RU("Число узлов FBD ") + std::to_string(count) + ZO_RU(" в файле ") + path);
+            platform::showMessage(ru("Число узлов FBD %1 в файле ").arg(count) + platform::cp1251ToQString(path),
+                                  QString());
         } else {
             xml.FindFromMark("FBD");
             const std::string name = xml.GetAttribute("NAME");
             if (!name.empty() && top != &root_) top->Text = name;
             if (xml.GoFirstChild() != 0)
-                platform::showMessage(ZO_RU("Нет описания GROUP узла FBD в файле ") + path);
+                platform::showMessage(ru("Нет описания GROUP узла FBD в файле ") + platform::cp1251ToQString(path),
+                                      QString());
             else
                 readable = true;
         }
@@ -135,8 +140,8 @@ void TLibraryLoader::LoadFile(const std::string& caption, const std::string& pat
     const std::string path = platform::withCurrentDir(pathIn);
     if (loadedFiles_ >= kMaxLoadedFiles) {
         if (!boundLogged_ && services_.log)
-            services_.log(ZO_RU("Прочитано ") + std::to_string(kMaxLoadedFiles) +
-                              ZO_RU(" файлов описания FBD блоков, файл ") + path + ZO_RU(" и следующие пропущены"),
+            services_.log(ru("Прочитано %1 файлов описания FBD блоков, файл ").arg(kMaxLoadedFiles) +
+                              platform::cp1251ToQString(path) + ru(" и следующие пропущены"),
                           3);
         boundLogged_ = true;
         return;
@@ -145,7 +150,9 @@ void TLibraryLoader::LoadFile(const std::string& caption, const std::string& pat
     const std::string key = fileKey(path);
     if (loading_.count(key)) {
         if (cycles_.insert(key).second && services_.log)
-            services_.log(ZO_RU("Циклическое включение файла описания FBD блоков ") + path + ZO_RU(" пропущено"), 3);
+            services_.log(ru("Циклическое включение файла описания FBD блоков ") + platform::cp1251ToQString(path) +
+                              ru(" пропущено"),
+                          3);
         return;
     }
     // Every included file becomes a top-level node, so a file reached again
@@ -220,7 +227,8 @@ int TLibraryLoader::_LoadBlock(TLibraryNode* parent, TZo_XML* xml, const std::st
     // A path cut to the record's width would name another block, or none.
     if (path.size() >= sizeof record->Path) {
         if (services_.log)
-            services_.log(ZO_RU("Путь описания блока длиннее 260 символов, блок пропущен: ") + path, 3);
+            services_.log(
+                ru("Путь описания блока длиннее 260 символов, блок пропущен: ") + platform::cp1251ToQString(path), 3);
         return kLibraryPathTooLong;
     }
     copyCut(record->Path, sizeof record->Path, path);

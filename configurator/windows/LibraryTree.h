@@ -6,9 +6,12 @@
 // (the program folder, registering a file) and of the window (repainting
 // between included files) comes in through TLibraryServices.
 //
-// Texts are Windows-1251, as the files and the kernel hold them.
+// Texts are Windows-1251, as the files and the kernel hold them; the lines
+// for the log and the boxes are the window side's QString.
 
 #include "common/abi/DragObject.h"
+
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -38,7 +41,7 @@ struct TLibraryNode {
 struct TLibraryServices {
     std::function<std::string()> programFolder;                // GetProgramFolder; empty when unset
     std::function<int(const std::string&)> addLibraryFile;     // AddLibraryFile
-    std::function<void(const std::string&, uint8_t)> log;      // the program's log (text, level)
+    std::function<void(const QString&, uint8_t)> log;          // the program's log (text, level)
     std::function<void()> repaint;                             // after each included file
 };
 

@@ -27,6 +27,7 @@
 
 namespace zo::configurator {
 
+using platform::ru;
 
 namespace {
 
@@ -206,13 +207,11 @@ TObjInspect::TObjInspect(InspectorLink& link, uint8_t mode, QWidget* parent)
 TObjInspect::~TObjInspect() = default;
 
 int TObjInspect::LoadReplacementLists(const std::string& source) {
-    lists_.OnLog = [this](const std::string& text, uint8_t level) { Report(text, level); };
+    lists_.OnLog = [this](const QString& text, uint8_t level) { Report(text, level); };
     return lists_.LoadReplacementLists(lists_.GlobalLists, source);
 }
 
-void TObjInspect::Report(const std::string& text, uint8_t level) const {
-    if (OnLog) OnLog(text.c_str(), level);
-}
+void TObjInspect::Report(const QString& text, uint8_t level) const { InspectorLink::Log(OnLog, text, level); }
 
 // ---- the host callbacks ------------------------------------------------------------------------
 
@@ -517,15 +516,15 @@ void TObjInspect::EditorKeyUp(int key, QWidget& editor, const QString& text) {
     std::string stored;
     const bool encodable = StoredText(text, stored);
     if (key == kEnterKey) {
-        const std::string field = "\"" + link_.ItemName(instance, grid_.SelectedItem) + "\"";
+        const QString field = "\"" + InspectorLink::text(link_.ItemName(instance, grid_.SelectedItem)) + "\"";
         // A text the field cannot hold is dropped; the log says why.
         if (!encodable)
-            Report(ZO_RU("Значение ") + "\"" + platform::readableCp1251(text) + "\"" + ZO_RU(" поля ") + field +
-                       ZO_RU(" содержит символы, которых нет в кодировке Windows-1251, не сохранено"),
+            Report(ru("Значение \"") + platform::readable(text) + ru("\" поля ") + field +
+                       ru(" содержит символы, которых нет в кодировке Windows-1251, не сохранено"),
                    3);
         else if (!StoreText(stored))
-            Report(ZO_RU("Значение ") + "\"" + stored + "\"" + ZO_RU(" не допустимо для поля ") + field + " (" +
-                       link_.ItemType(instance, grid_.SelectedItem) + ZO_RU("), не сохранено"),
+            Report(ru("Значение \"") + InspectorLink::text(stored) + ru("\" не допустимо для поля ") + field + " (" +
+                       InspectorLink::text(link_.ItemType(instance, grid_.SelectedItem)) + ru("), не сохранено"),
                    3);
         HideEditors();
         FormPaint();
@@ -552,11 +551,8 @@ void TObjInspect::BitBtndlgClick() {
     void* value = link_.ItemPtr(instance, item);
     if (!value) {
         // The record is shorter than its description says: nothing to edit in place.
-        Report(ZO_RU("Нет значения поля ") + "\"" + link_.ItemName(instance, item) + "\"" +
-                   ZO_RU(": запись блока не совпадает с описанием"),
-               5);
-        if (!OnLog)
-            platform::showMessage(ZO_RU("Нет значения поля ") + "\"" + link_.ItemName(instance, item) + "\"");
+        ReportNoValue(instance, item);
+        if (!OnLog) platform::showMessage(NoValueText(instance, item), QString());
         return;
     }
     link_.OpenDialogOfType(link_.ItemType(instance, item), value);
@@ -567,15 +563,21 @@ void TObjInspect::BitBtndlgClick() {
     editValue_->setText(InspectorLink::text(link_.ItemValue(instance, item)));
 }
 
+QString TObjInspect::NoValueText(const TStructInstance* instance, int item) const {
+    return ru("Нет значения поля \"") + InspectorLink::text(link_.ItemName(instance, item)) + "\"";
+}
+
+void TObjInspect::ReportNoValue(const TStructInstance* instance, int item) const {
+    Report(NoValueText(instance, item) + ru(": запись блока не совпадает с описанием"), 5);
+}
+
 void TObjInspect::CBDblClick() {
     const TStructInstance* instance = grid_.SelectedInstance;
     const int item = grid_.SelectedItem;
     if (!hasTypeDialog_ || !instance || item < 0 || !link_.CanConvert()) return;
     void* value = link_.ItemPtr(instance, item);
     if (!value) {
-        Report(ZO_RU("Нет значения поля ") + "\"" + link_.ItemName(instance, item) + "\"" +
-                   ZO_RU(": запись блока не совпадает с описанием"),
-               5);
+        ReportNoValue(instance, item);
         return;
     }
     link_.OpenDialogOfType(link_.ItemType(instance, item), value);

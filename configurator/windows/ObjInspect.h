@@ -143,7 +143,10 @@ protected:
 private:
     void SetItems(const char* caption, int32_t count, const TStructInstance* items, TPropertiesChangedProc onChange);
     void ClearItems();
-    void Report(const std::string& text, uint8_t level) const;
+    void Report(const QString& text, uint8_t level) const;
+    // "No value of the field": the record is shorter than its description.
+    QString NoValueText(const TStructInstance* instance, int item) const;
+    void ReportNoValue(const TStructInstance* instance, int item) const;
     void PlaceEditors();
     bool StoreText(const std::string& stored);
     // The editor's text as the selected row would store it (its replacement

@@ -9,6 +9,8 @@
 
 namespace zo::configurator {
 
+using platform::ru;
+
 namespace {
 
 const TReplacementList* findList(const TReplacementSet& set, const std::string& name) {
@@ -77,7 +79,7 @@ int TReplacementLists::LoadReplacementLists(TReplacementSet& set, const std::str
     }
     for (const std::string& file : files) {
         if (LoadFile(set, file) > 0 && OnLog)
-            OnLog(ZO_RU("Загружен список замен из файла ") + "\"" + file + "\"", 1);
+            OnLog(ru("Загружен список замен из файла \"") + platform::cp1251ToQString(file) + "\"", 1);
     }
     return 0;
 }
@@ -90,7 +92,7 @@ int TReplacementLists::ClearReplacementLists() {
     FileLists.clear();
     fileOfPath_.clear();
     if (withEntries > 0 && OnLog)
-        OnLog(ZO_RU("Очищен список замен. (") + std::to_string(withEntries) + ZO_RU(" списков)"), 1);
+        OnLog(ru("Очищен список замен. (%1 списков)").arg(withEntries), 1);
     return 0;
 }
 

@@ -4,7 +4,9 @@
 // description file. An inspector keeps one global set (the *.lst files of the
 // structure folder, or the options file's own lists) and a cache of the sets of
 // each description file; a file's own list wins over a global list of the same
-// name. Texts are Windows-1251.
+// name. Texts are Windows-1251; the log lines are the window side's QString.
+
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -50,7 +52,7 @@ public:
 
     TReplacementSet GlobalLists;
     std::map<std::string, TReplacementSet> FileLists;
-    std::function<void(const std::string& text, uint8_t level)> OnLog;
+    std::function<void(const QString& text, uint8_t level)> OnLog;
 
 private:
     int LoadFile(TReplacementSet& set, const std::string& file);

@@ -254,7 +254,7 @@ void TSourceForm::LoadSource(const std::string& caption, const std::string& path
     TLibraryServices services;
     services.programFolder = [this] { return link_.ProgramFolder(); };
     services.addLibraryFile = [this](const std::string& file) { return link_.AddLibraryFile(file); };
-    services.log = [this](const std::string& text, uint8_t level) { link_.Log(text, level); };
+    services.log = [this](const QString& text, uint8_t level) { link_.Log(text, level); };
     services.repaint = [this] {
         RebuildTree();
         tree_->viewport()->update();

@@ -40,8 +40,8 @@ protected:
             registered.push_back(f);
             return 0;
         };
-        services.log = [this](const std::string& text, uint8_t level) {
-            logged.push_back(platform::cp1251ToUtf8(text));
+        services.log = [this](const QString& text, uint8_t level) {
+            logged.push_back(text.toStdString());
             levels.push_back(level);
         };
         services.repaint = [this] { ++repaints; };

@@ -443,6 +443,55 @@ TEST_F(Inspector, ATypedDialogEditsTheFieldInPlaceAndIsRefusedWithoutIt) {
     EXPECT_TRUE(form->BitBtndlg()->isHidden());
 }
 
+std::vector<std::string> g_raw;
+void rawLogged(const char* text, uint8_t level) { g_raw.push_back(std::to_string(level) + ":" + text); }
+
+// A record shorter than its description has no value to hand a typed dialog,
+// from the "..." button or the value list's double click: the log names the
+// field (here a Cyrillic name) in Windows-1251, and without a log the button
+// says so in a box.
+TEST_F(Inspector, AFieldWithoutAValueIsNamedInTheLogOrInABox) {
+    writeBytes(dir_.file("Ru.xml"), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" +
+                                        cp(R"(<Orvanta><STRUCT><BLOCK NAME="Ru" IM="Блок">
+  <VAR NAME="Счётчик" TYPE="Word" DEFAULT="5" IM="Счёт"/></BLOCK></STRUCT></Orvanta>)"));
+    int opened = 0;
+    link_.SetDialogOpener([&](const std::string& type, void* data) {
+        if (type != "Word") return 0;
+        if (data) ++opened;
+        return 1;
+    });
+    record_.GetStructItemPtr = noItemPtr;
+    const std::string line = "5:" + cp("Нет значения поля \"Счётчик\": запись блока не совпадает с описанием");
+    struct Case {
+        const char* what;
+        bool combo;
+        TLogProc log;
+        std::vector<std::string> logged;
+        std::vector<std::string> boxes;  // UTF-8
+    } cases[] = {
+        {"the button, with a log", false, rawLogged, {line}, {}},
+        {"the list's double click, with a log", true, rawLogged, {line}, {}},
+        {"the button, without a log", false, nullptr, {}, {"Нет значения поля \"Счётчик\""}},
+        {"the list's double click, without a log", true, nullptr, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_raw.clear();
+        ui_.messages.clear();
+        form->OnLog = c.log;
+        Record ru("\\Ru.xml/STRUCT/Ru");
+        ASSERT_EQ(replace({ru.instance()}, "Ru"), 0);
+        press(1);
+        ASSERT_TRUE(form->HasTypeDialog());
+        if (c.combo) form->CBDblClick();
+        else form->BitBtndlgClick();
+        EXPECT_EQ(g_raw, c.logged);
+        EXPECT_EQ(ui_.messages, c.boxes);
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(ru.value(0), "5");
+    }
+}
+
 TEST_F(Inspector, AColourIsEditedInTheDialogsLibrarysColourDialog) {
     std::filesystem::create_directory_symlink(std::string(ZO_PROGRAM_DIR) + "/System", dir_.path() / "System");
     link_.SetDialogOpener(InspectorLink::DialogsLibraryOpener(nullptr));

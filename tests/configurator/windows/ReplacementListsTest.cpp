@@ -33,8 +33,8 @@ protected:
         writeBytes(dir_.file("Struct/Two.lst"), xmlText("<r><List><A><Line Val=\"a=1\"/></A></List><List/></r>"));
         writeBytes(dir_.file("Desc.xml"), xmlText(R"(<Orvanta><STRUCT><BLOCK NAME="B"/></STRUCT>
   <List><ДаНет><Line Val="Включено=1"/></ДаНет></List></Orvanta>)"));
-        lists.OnLog = [this](const std::string& text, uint8_t level) {
-            logged.push_back(platform::cp1251ToUtf8(text));
+        lists.OnLog = [this](const QString& text, uint8_t level) {
+            logged.push_back(text.toStdString());
             EXPECT_EQ(level, 1);
         };
         lists.LoadReplacementLists(lists.GlobalLists, "\\Struct");

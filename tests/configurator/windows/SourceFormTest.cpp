@@ -9,6 +9,7 @@
 #include "configurator/link/SchemeLink.h"
 #include "configurator/windows/SchemForm.h"
 #include "configurator/windows/GraphicHintWindow.h"
+#include "configurator/windows/LibraryTree.h"
 #include "configurator/windows/SourceForm.h"
 #include "platform/Cp1251.h"
 #include "platform/Paths.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include <functional>
 #include <memory>
 
 using namespace zo;
@@ -38,6 +40,7 @@ namespace {
 struct LibraryKernel {
     static inline std::vector<std::string> files;
     static inline std::vector<std::string> status;  // "panel:text" (UTF-8)
+    static inline std::vector<std::string> logged;  // "level:text" (the bytes as written)
     static inline std::string program = "VT_win.exe";
     static inline std::string folder;
     static inline std::string device;
@@ -49,6 +52,7 @@ struct LibraryKernel {
     static TKernelOptions make() {
         files.clear();
         status.clear();
+        logged.clear();
         clears = freed = released = 0;
         program = "VT_win.exe";
         TKernelOptions k{};
@@ -66,6 +70,7 @@ struct LibraryKernel {
         k.GetProgramFolder = [] { return folder.c_str(); };
         k.GetDeviceProgram = [] { return program.c_str(); };
         k.GetDeviceFilePath = [] { return device.c_str(); };
+        k.KernelLog = [](const char* text, uint8_t level) { logged.push_back(std::to_string(level) + ":" + text); };
         k.SetStatusText = [](int32_t panel, const char* text) {
             status.push_back(std::to_string(panel) + ":" + platform::cp1251ToUtf8(text));
             return 0;
@@ -99,6 +104,13 @@ std::string libraryText(const std::string& body) {
     std::string text = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + cp(body) + "\n";
     text += "<!--" + std::string(200, 'x') + "-->\n";
     return text;
+}
+
+// Writes a file below the current folder: its path and text are UTF-8.
+void writeLibraryFile(const std::string& path, const std::string& body) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
+    writeBytes(path, libraryText(body));
 }
 
 class SourceWindow : public ::testing::Test {
@@ -373,6 +385,70 @@ TEST(SourceDrag, ADragFromTheTreeDroppedOnASchemeWindowAddsABlock) {
     QApplication::sendEvent(scheme->Canvas(), &drop);
     EXPECT_EQ(real.blockCount(sheet), 1);
     delete scheme;
+}
+
+// What the library's reading logs reaches the kernel's log as Windows-1251,
+// the file names (here Cyrillic) as the folder listing gave them, and the box
+// over several refused files names them.
+TEST_F(SourceWindow, TheLibrarysLogLinesReachTheKernelsLogInWindows1251) {
+    const std::string here = platform::currentDir();
+    const std::string longGroup(240, 'g');
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        const char* device;  // UTF-8
+        std::vector<std::string> logged;
+        std::vector<std::string> boxes;  // UTF-8
+    } cases[] = {
+        {"a file that includes itself",
+         [] {
+             writeLibraryFile("Кольцо/Сам.dev", R"(<FBD><INCLUDE FILE_NAME="\Кольцо\Сам.dev"/><BLOCK NAME="S"/></FBD>)");
+         },
+         "\\Кольцо\\Сам.dev",
+         {"3:" + cp("Циклическое включение файла описания FBD блоков ") + here + cp("\\Кольцо\\Сам.dev пропущено")},
+         {}},
+        {"a block whose path would be cut",
+         [&] {
+             writeLibraryFile("Длинный.dev",
+                              "<FBD><GROUP NAME=\"" + longGroup + "\"><BLOCK NAME=\"Блок\"/></GROUP></FBD>");
+         },
+         "\\Длинный.dev",
+         {"3:" + cp("Путь описания блока длиннее 260 символов, блок пропущен: \\Длинный.dev/FBD/") + longGroup +
+          cp("/Блок")},
+         {}},
+        {"two files that are no library files",
+         [] {
+             writeLibraryFile("Чужие.dev", R"(<FBD><INCLUDE FILE_NAME="\Чужие\*.xml"/><BLOCK NAME="D"/></FBD>)");
+             writeLibraryFile("Чужие/Первый.xml", "<NOT_FBD/>");
+             writeLibraryFile("Чужие/Второй.xml", "<NOT_FBD/>");
+         },
+         "\\Чужие.dev",
+         {"3:" + cp("Число узлов FBD 0 в файле ") + here + cp("\\Чужие\\Второй.xml"),
+          "3:" + cp("Число узлов FBD 0 в файле ") + here + cp("\\Чужие\\Первый.xml")},
+         {"Не являются файлами описания FBD блоков 2 файлов: Второй.xml, Первый.xml. Причины записаны в журнал."}},
+        {"more files than one reading takes",
+         [] {
+             writeLibraryFile("Много.dev", R"(<FBD><INCLUDE FILE_NAME="\Много\*.xml"/></FBD>)");
+             for (int i = 0; i < TLibraryLoader::kMaxLoadedFiles; ++i)
+                 writeLibraryFile("Много/Файл" + std::to_string(1000 + i) + ".xml",
+                                  "<FBD><BLOCK NAME=\"B\"/></FBD>");
+         },
+         "\\Много.dev",
+         {"3:" + cp("Прочитано ") + std::to_string(TLibraryLoader::kMaxLoadedFiles) +
+          cp(" файлов описания FBD блоков, файл ") + here +
+          cp("\\Много\\Файл" + std::to_string(1000 + TLibraryLoader::kMaxLoadedFiles - 1) +
+             ".xml и следующие пропущены")},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        LibraryKernel::logged.clear();
+        ui_.messages.clear();
+        EXPECT_EQ(form->ReloadSource(cp(c.device)), 0);
+        EXPECT_EQ(LibraryKernel::logged, c.logged);
+        EXPECT_EQ(ui_.messages, c.boxes);
+    }
 }
 
 }  // namespace
