@@ -91,8 +91,4 @@ QString InspectorLink::text(const std::string& cp1251Text) { return platform::cp
 
 std::string InspectorLink::Cp1251(const QString& text) { return platform::qstringToCp1251(text); }
 
-void InspectorLink::Log(TLogProc log, const QString& text, uint8_t level) {
-    if (log) log(Cp1251(text).c_str(), level);
-}
-
 }  // namespace zo::configurator

@@ -55,9 +55,6 @@ public:
 
     static QString text(const std::string& cp1251);
     static std::string Cp1251(const QString& text);
-    // A line of the inspector to the host's log procedure, made Windows-1251
-    // here; nothing without a procedure.
-    static void Log(TLogProc log, const QString& text, uint8_t level);
 
 private:
     TInspectorRecord* record_;

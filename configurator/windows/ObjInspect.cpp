@@ -1,6 +1,7 @@
 #include "configurator/windows/ObjInspect.h"
 
 #include "configurator/link/InspectorLink.h"
+#include "configurator/link/KroLog.h"
 #include "platform/Cp1251.h"
 #include "platform/UiServices.h"
 
@@ -211,7 +212,7 @@ int TObjInspect::LoadReplacementLists(const std::string& source) {
     return lists_.LoadReplacementLists(lists_.GlobalLists, source);
 }
 
-void TObjInspect::Report(const QString& text, uint8_t level) const { InspectorLink::Log(OnLog, text, level); }
+void TObjInspect::Report(const QString& text, uint8_t level) const { LogLine(OnLog, text, level); }
 
 // ---- the host callbacks ------------------------------------------------------------------------
 
