@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         registered.insert(file);
         return 0;
     };
-    services.log = [](const std::string&, uint8_t) {};
+    services.log = [](const QString&, uint8_t) {};
     services.repaint = [&] { ++repaints; };
     TLibraryLoader loader(root, services);
     loader.LoadSource(std::string(), "\\Device\\Fuzz.dev");

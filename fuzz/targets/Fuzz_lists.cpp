@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TReplacementLists lists;
     int logged = 0;
-    lists.OnLog = [&](const std::string&, uint8_t) { ++logged; };
+    lists.OnLog = [&](const QString&, uint8_t) { ++logged; };
     ZO_FUZZ_CHECK(lists.LoadReplacementLists(lists.GlobalLists, "\\Struct") == 0, "loading the folder failed");
     for (const TReplacementList& list : lists.GlobalLists) {
         ZO_FUZZ_CHECK(!list.Name.empty(), "a list without a name");
