@@ -25,6 +25,9 @@ QString readable(const QString& text);
 
 // A Russian literal of the sources (UTF-8) as the window side's text.
 inline QString ru(const char* utf8) { return QString::fromUtf8(utf8); }
+// A Windows-1251 word of a record or file (a name, a path, a value) in double
+// quotes, as the window side's text.
+inline QString quotedWord(std::string_view text) { return '"' + cp1251ToQString(text) + '"'; }
 
 }  // namespace zo::platform
 

@@ -15,6 +15,7 @@
 
 namespace zo::configurator {
 
+using platform::quotedWord;
 using platform::ru;
 
 namespace {
@@ -23,15 +24,12 @@ const char kConfigLog[] = "CreateConfig.log";
 
 void log(const QString& text, uint8_t level) { LogLine(text, level); }
 
-// A value of the project or its device (Windows-1251), quoted, for a message.
-QString quoted(const std::string& value) { return '"' + platform::cp1251ToQString(value) + '"'; }
-
 // Copies value into a field of N bytes; false (and an empty field) when it does not fit.
 template <size_t N>
 bool put(char (&field)[N], const std::string& value, const char* name) {
     std::memset(field, 0, N);
     if (value.size() > N - 1) {
-        log(ru("Слишком длинное значение поля ") + name + ": " + quoted(value), LogLevel::Error);
+        log(ru("Слишком длинное значение поля ") + name + ": " + quotedWord(value), LogLevel::Error);
         return false;
     }
     std::memcpy(field, value.data(), value.size());
@@ -106,11 +104,11 @@ bool TBuildCommand::ProjectUploadExecute() {
     // What the build reads of the project and its device, read once.
     const TBuildInputs inputs = session_.BuildInputs();
     const std::string& name = inputs.ProjectName;
-    log(ru("********** Сборка проекта: ") + quoted(name) + " **********", LogLevel::Information);
+    log(ru("********** Сборка проекта: ") + quotedWord(name) + " **********", LogLevel::Information);
     // Every way of building ends with its result in the log.
     auto finish = [&](bool built) {
-        if (built) log(ru("Проект ") + quoted(name) + ru(" успешно собран."), LogLevel::Information);
-        else log(ru("Проект ") + quoted(name) + ru(" собрать не удалось."), LogLevel::Error);
+        if (built) log(ru("Проект ") + quotedWord(name) + ru(" успешно собран."), LogLevel::Information);
+        else log(ru("Проект ") + quotedWord(name) + ru(" собрать не удалось."), LogLevel::Error);
         return built;
     };
     auto folderBuild = [&] { return finish(session_.BuildProjectFolder(kConfigLog) == SessionResult::Done); };
@@ -125,7 +123,7 @@ bool TBuildCommand::ProjectUploadExecute() {
     const int32_t builderRead = XmlQueryValue(nullptr, query.c_str(), "Builder", &builder);
     const int kind = builderRead == kXmlQueryOk ? ClassifyBuilder(builder) : 0;
     if (kind < 0) {
-        log(ru("Недопустимое имя библиотеки сборки ") + quoted(builder), LogLevel::Error);
+        log(ru("Недопустимое имя библиотеки сборки ") + quotedWord(builder), LogLevel::Error);
         return finish(false);
     }
     if (kind == 0) {
@@ -134,7 +132,7 @@ bool TBuildCommand::ProjectUploadExecute() {
     }
     uint8_t typeNumber = 0;
     if (!ParseConfigFileType(type, &typeNumber)) {
-        log(ru("Недопустимый тип конфигурации ") + quoted(type) + ru(" устройства ") + quoted(device), LogLevel::Error);
+        log(ru("Недопустимый тип конфигурации ") + quotedWord(type) + ru(" устройства ") + quotedWord(device), LogLevel::Error);
         return finish(false);
     }
     LoadBuilderLibrary("\\system", builder, &WriteLog);

@@ -44,7 +44,7 @@ std::string field(const char (&text)[N]) {
 // A field of the library's record, quoted, for a message.
 template <size_t N>
 QString quotedField(const char (&text)[N]) {
-    return '"' + platform::cp1251ToQString(field(text)) + '"';
+    return platform::quotedWord(field(text));
 }
 
 bool libraryUsable() {

@@ -22,6 +22,7 @@
 
 namespace zo::configurator {
 
+using platform::quotedWord;
 using platform::ru;
 
 namespace {
@@ -112,9 +113,6 @@ bool drain(QProcess& process, std::string& out, std::string& err, int64_t cap) {
     return cut;
 }
 
-// A name of the caller's (Windows-1251), quoted, for a message.
-QString quoted(const std::string& text) { return '"' + platform::cp1251ToQString(text) + '"'; }
-
 }  // namespace
 
 TConsoleLimits ConsoleLimits() { return limits(); }
@@ -148,7 +146,7 @@ int32_t RunConsoleProcess(const char* workFolder, const char* commandLine, TLogP
     if (!commandLine) return kConsoleNotStarted;
     const bool hasFolder = workFolder && *workFolder;
     if (hasFolder && !platform::dirExists(workFolder)) {
-        LogLine(log, ru("Не найдена рабочая папка процесса: ") + quoted(workFolder), LogLevel::Error);
+        LogLine(log, ru("Не найдена рабочая папка процесса: ") + quotedWord(workFolder), LogLevel::Error);
         return kConsoleNotStarted;
     }
     const std::vector<std::string> words = SplitCommandLine(commandLine);
@@ -207,23 +205,23 @@ int32_t RunConsoleProcess(const char* workFolder, const char* commandLine, TLogP
     }
     if (cut)
         LogLine(log,
-                ru("Вывод процесса ") + quoted(exe) + ru(" превысил ") + QString::number(bounds.maxOutputBytes) +
+                ru("Вывод процесса ") + quotedWord(exe) + ru(" превысил ") + QString::number(bounds.maxOutputBytes) +
                     ru(" байт; остаток не сохранён."),
                 LogLevel::Warning);
     if (timedOut) {
         LogLine(log,
-                ru("Процесс ") + quoted(exe) + ru(" остановлен: превышено время выполнения ") +
+                ru("Процесс ") + quotedWord(exe) + ru(" остановлен: превышено время выполнения ") +
                     QString::number(bounds.timeoutMs / 1000) + ru(" с."),
                 LogLevel::Error);
         return kConsoleTimedOut;
     }
     if (process.exitStatus() == QProcess::CrashExit) {
-        LogLine(log, ru("Процесс ") + quoted(exe) + ru(" завершился аварийно."), LogLevel::Error);
+        LogLine(log, ru("Процесс ") + quotedWord(exe) + ru(" завершился аварийно."), LogLevel::Error);
         return kConsoleCrashed;
     }
     const int code = process.exitCode();
     if (code != 0) {
-        LogLine(log, ru("Процесс ") + quoted(exe) + ru(" завершился с кодом ") + QString::number(code) + '.',
+        LogLine(log, ru("Процесс ") + quotedWord(exe) + ru(" завершился с кодом ") + QString::number(code) + '.',
                 LogLevel::Error);
         return code;
     }

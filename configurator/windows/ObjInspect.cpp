@@ -517,7 +517,7 @@ void TObjInspect::EditorKeyUp(int key, QWidget& editor, const QString& text) {
     std::string stored;
     const bool encodable = StoredText(text, stored);
     if (key == kEnterKey) {
-        const QString field = "\"" + InspectorLink::text(link_.ItemName(instance, grid_.SelectedItem)) + "\"";
+        const QString field = platform::quotedWord(link_.ItemName(instance, grid_.SelectedItem));
         // A text the field cannot hold is dropped; the log says why.
         if (!encodable)
             Report(ru("Значение \"") + platform::readable(text) + ru("\" поля ") + field +
@@ -565,7 +565,7 @@ void TObjInspect::BitBtndlgClick() {
 }
 
 QString TObjInspect::NoValueText(const TStructInstance* instance, int item) const {
-    return ru("Нет значения поля \"") + InspectorLink::text(link_.ItemName(instance, item)) + "\"";
+    return ru("Нет значения поля ") + platform::quotedWord(link_.ItemName(instance, item));
 }
 
 void TObjInspect::ReportNoValue(const TStructInstance* instance, int item) const {

@@ -79,7 +79,7 @@ int TReplacementLists::LoadReplacementLists(TReplacementSet& set, const std::str
     }
     for (const std::string& file : files) {
         if (LoadFile(set, file) > 0 && OnLog)
-            OnLog(ru("Загружен список замен из файла \"") + platform::cp1251ToQString(file) + "\"", 1);
+            OnLog(ru("Загружен список замен из файла ") + platform::quotedWord(file), 1);
     }
     return 0;
 }
