@@ -32,19 +32,6 @@ void require(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error("generator: " + what);
 }
 
-// The element library's drag object with its tree's selected node.
-struct LibraryDrag {
-    explicit LibraryDrag(const char* path) {
-        std::strncpy(node.Path, path, sizeof node.Path - 1);
-        std::strncpy(tree.ClassName, kDragTreeClassName, sizeof tree.ClassName - 1);
-        tree.SelectedData = &node;
-        std::strncpy(object.ClassName, kDragObjectClassName, sizeof object.ClassName - 1);
-        object.SourceTree = &tree;
-    }
-    TLibraryNodeRecord node{};
-    TDragControl tree{};
-    TMyDragObject object{};
-};
 
 struct Cell {
     int x = -1, y = -1;
@@ -106,7 +93,7 @@ void fillSheet(KernelHost& host, int sheetIndex, int count, int& typeCounter) {
         for (int c = 0; c < columns && placed < count; ++c, ++placed) {
             LibraryDrag drag(kTypes[typeCounter++ % 3]);
             const int32_t rc =
-                k.SheetDragDrop(name.c_str(), &drag.object, uint16_t(left * kCell), uint16_t(top * kCell));
+                k.SheetDragDrop(name.c_str(), drag.source(), uint16_t(left * kCell), uint16_t(top * kCell));
             require(rc == 0, "SheetDragDrop answered " + std::to_string(rc) + " for block " +
                                  std::to_string(placed) + " at cell (" + std::to_string(left) + ", " +
                                  std::to_string(top) + ")");

@@ -14,6 +14,8 @@
 #include "common/abi/AbiLayout.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 extern "C" {
 
@@ -58,3 +60,29 @@ ZO_ABI_CHECK_SIZE(TDragControl, 36, 1);
 ZO_ABI_CHECK_OFFSET(TMyDragObject, SourceTree, 32, 0);
 ZO_ABI_CHECK_OFFSET(TMyDragObject, DragImages, 36, 1);
 ZO_ABI_CHECK_SIZE(TMyDragObject, 40, 2);
+
+namespace zo {
+
+// A drag from the element library tree whose selected node holds one block's
+// description path, the three records linked as the library window links
+// them; what a caller of the kernel's drag entries hands as the source. The
+// class names can be others, to offer the kernel a source it must refuse.
+struct LibraryDrag {
+    explicit LibraryDrag(std::string_view path, const char* objectClass = kDragObjectClassName,
+                         const char* treeClass = kDragTreeClassName) {
+        path.copy(node.Path, sizeof node.Path - 1);
+        std::strncpy(tree.ClassName, treeClass, sizeof tree.ClassName - 1);
+        tree.SelectedData = &node;
+        std::strncpy(object.ClassName, objectClass, sizeof object.ClassName - 1);
+        object.SourceTree = &tree;
+    }
+    LibraryDrag(const LibraryDrag&) = delete;
+    LibraryDrag& operator=(const LibraryDrag&) = delete;
+    void* source() { return &object; }
+
+    TLibraryNodeRecord node{};
+    TDragControl tree{};
+    TMyDragObject object{};
+};
+
+}  // namespace zo

@@ -343,18 +343,11 @@ void key(Reader& in) {
 
 void drop(Reader& in) {
     const std::string sheet = pickSheet(in);
-    TLibraryNodeRecord node{};
-    std::strncpy(node.Path, kBlocks[in.Byte() % std::size(kBlocks)], sizeof node.Path - 1);
-    TDragControl tree{};
-    std::strcpy(tree.ClassName, kDragTreeClassName);
-    tree.SelectedData = &node;
-    TMyDragObject source{};
-    std::strcpy(source.ClassName, kDragObjectClassName);
-    source.SourceTree = &tree;
+    LibraryDrag drag(kBlocks[in.Byte() % std::size(kBlocks)]);
     int32_t w, h;
     sheetSize(sheet, w, h);
     const int32_t x = pickPixel(in, w), y = pickPixel(in, h);
-    K().SheetDragDrop(sheet.c_str(), &source, uint16_t(x), uint16_t(y));
+    K().SheetDragDrop(sheet.c_str(), drag.source(), uint16_t(x), uint16_t(y));
 }
 
 // A value for a field: its own, a number, a name already used, typed bytes.

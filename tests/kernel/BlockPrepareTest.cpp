@@ -440,19 +440,12 @@ TEST_F(Preparation, EveryShippedBlockPreparesWithTypedPinsCodeAndComments) {
 
 TEST_F(Preparation, ADeletedBlocksNumberIsTakenAgain) {
     TSheetRecord* sheet = addSheet("Main");
-    TLibraryNodeRecord node{};
-    std::strcpy(node.Path, kAnd);
-    TDragControl tree{};
-    std::strcpy(tree.ClassName, "TTreeView");
-    tree.SelectedData = &node;
-    TMyDragObject drag{};
-    std::strcpy(drag.ClassName, "TMyDragObject");
-    drag.SourceTree = &tree;
-    ASSERT_EQ(SheetDragDrop("Main", &drag, 0, 0), 0);
-    ASSERT_EQ(SheetDragDrop("Main", &drag, 15 * 12, 0), 0);
+    LibraryDrag drag(kAnd);
+    ASSERT_EQ(SheetDragDrop("Main", drag.source(), 0, 0), 0);
+    ASSERT_EQ(SheetDragDrop("Main", drag.source(), 15 * 12, 0), 0);
     ReleaseBlock(static_cast<TBlockRecord*>(sheet->Blocks->GetItem(0)));
     sheet->Blocks->DeleteItem(0);
-    ASSERT_EQ(SheetDragDrop("Main", &drag, 0, 15 * 12), 0);
+    ASSERT_EQ(SheetDragDrop("Main", drag.source(), 0, 15 * 12), 0);
     EXPECT_STREQ(static_cast<TBlockRecord*>(sheet->Blocks->GetItem(0))->Name, "AND 2");
     EXPECT_STREQ(static_cast<TBlockRecord*>(sheet->Blocks->GetItem(1))->Name, "AND 1");
 }

@@ -151,16 +151,8 @@ std::vector<std::string> SheetHost::blockNames(const std::string& name) {
 }
 
 int32_t SheetHost::drop(const std::string& name, const std::string& type, uint16_t x, uint16_t y) {
-    TLibraryNodeRecord node{};
-    const std::string path = libraryPath_ + "/FBD/Test/" + type;
-    std::strncpy(node.Path, path.c_str(), sizeof node.Path - 1);
-    TDragControl tree{};
-    std::strcpy(tree.ClassName, kDragTreeClassName);
-    tree.SelectedData = &node;
-    TMyDragObject source{};
-    std::strcpy(source.ClassName, kDragObjectClassName);
-    source.SourceTree = &tree;
-    return kernel().SheetDragDrop(cp(name).c_str(), &source, x, y);
+    LibraryDrag drag(libraryPath_ + "/FBD/Test/" + type);
+    return kernel().SheetDragDrop(cp(name).c_str(), drag.source(), x, y);
 }
 
 void SheetHost::layLink(const std::string& name, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -58,14 +58,6 @@ struct Host : SheetKernel {
 
 }  // namespace
 
-LibraryDrag::LibraryDrag(const std::string& path, const char* objectClass, const char* treeClass) {
-    std::strncpy(node.Path, path.c_str(), sizeof node.Path - 1);
-    std::strncpy(tree.ClassName, treeClass, sizeof tree.ClassName - 1);
-    tree.SelectedData = &node;
-    std::strncpy(object.ClassName, objectClass, sizeof object.ClassName - 1);
-    object.SourceTree = &tree;
-}
-
 void SheetKernel::SetUp() {
     created.clear();
     createResult = 0;

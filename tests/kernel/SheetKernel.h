@@ -22,19 +22,6 @@
 
 namespace zo::test {
 
-// A drag from the element library tree whose selected node holds a block path.
-struct LibraryDrag {
-    explicit LibraryDrag(const std::string& path, const char* objectClass = "TMyDragObject",
-                         const char* treeClass = "TTreeView");
-    LibraryDrag(const LibraryDrag&) = delete;
-    LibraryDrag& operator=(const LibraryDrag&) = delete;
-    void* source() { return &object; }
-
-    TLibraryNodeRecord node{};
-    TDragControl tree{};
-    TMyDragObject object{};
-};
-
 // Block description paths of the shipped element library files.
 inline const char* const kAndPath = "\\Library\\Logic.xml/FBD/Logic/AND";
 inline const char* const kRsPath = "\\Library\\Logic.xml/FBD/Logic/Triggers/RS";

@@ -154,16 +154,9 @@ TEST(ProjectTree, TheRealKernelFillsTheTreeAndDeleteRemovesTheNodeItStandsOn) {
     TProjectForm form(link);
     const std::string sheet = real.addSheet();
 
-    TLibraryNodeRecord node{};
-    std::strcpy(node.Path, "\\Library\\Logic.xml/FBD/Logic/AND");
-    TDragControl control{};
-    std::strcpy(control.ClassName, kDragTreeClassName);
-    control.SelectedData = &node;
-    TMyDragObject drag{};
-    std::strcpy(drag.ClassName, kDragObjectClassName);
-    drag.SourceTree = &control;
-    ASSERT_EQ(real.kernel().SheetDragDrop(sheet.c_str(), &drag, 30, 30), 0);
-    ASSERT_EQ(real.kernel().SheetDragDrop(sheet.c_str(), &drag, 150, 150), 0);
+    LibraryDrag drag("\\Library\\Logic.xml/FBD/Logic/AND");
+    ASSERT_EQ(real.kernel().SheetDragDrop(sheet.c_str(), drag.source(), 30, 30), 0);
+    ASSERT_EQ(real.kernel().SheetDragDrop(sheet.c_str(), drag.source(), 150, 150), 0);
 
     QTreeWidget* tree = form.TreeView1();
     ASSERT_EQ(tree->topLevelItemCount(), 1);

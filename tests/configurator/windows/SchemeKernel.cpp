@@ -37,14 +37,6 @@ std::string SchemeCalls::lastStatus(int panel) const {
     return it == status.end() || it->second.empty() ? std::string("<none>") : it->second.back();
 }
 
-LibraryDrag::LibraryDrag(const char* path) {
-    std::strncpy(node.Path, path, sizeof node.Path - 1);
-    std::strncpy(tree.ClassName, kDragTreeClassName, sizeof tree.ClassName - 1);
-    tree.SelectedData = &node;
-    std::strncpy(object.ClassName, kDragObjectClassName, sizeof object.ClassName - 1);
-    object.SourceTree = &tree;
-}
-
 TKernelOptions& SchemeKernel::kernel() { return *KernelOptionsPtr; }
 
 void SchemeKernel::SetUp() {

@@ -26,16 +26,6 @@ struct SchemeCalls {
     std::string lastStatus(int panel) const;
 };
 
-// An element library drag whose selected node holds a block path.
-struct LibraryDrag {
-    explicit LibraryDrag(const char* path);
-    LibraryDrag(const LibraryDrag&) = delete;
-    LibraryDrag& operator=(const LibraryDrag&) = delete;
-    TLibraryNodeRecord node{};
-    TDragControl tree{};
-    TMyDragObject object{};
-};
-
 inline const char* const kAndPath = "\\Library\\Logic.xml/FBD/Logic/AND";
 
 class SchemeKernel : public ::testing::Test {

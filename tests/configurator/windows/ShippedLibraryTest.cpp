@@ -87,16 +87,9 @@ TEST_P(ShippedLibraries, EveryOfferedBlockReachesTheConfigurationFile) {
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i]);
         if (i % 6 == 0) sheet = real.addSheet();
-        TLibraryNodeRecord node{};
-        std::strcpy(node.Path, paths[i].c_str());
-        TDragControl control{};
-        std::strcpy(control.ClassName, kDragTreeClassName);
-        control.SelectedData = &node;
-        TMyDragObject drag{};
-        std::strcpy(drag.ClassName, kDragObjectClassName);
-        drag.SourceTree = &control;
+        LibraryDrag drag(paths[i]);
         const int slot = int(i % 6);
-        ASSERT_EQ(k.SheetDragDrop(sheet.c_str(), &drag, uint16_t(20 + (slot % 3) * 150), uint16_t(20 + (slot / 3) * 150)),
+        ASSERT_EQ(k.SheetDragDrop(sheet.c_str(), drag.source(), uint16_t(20 + (slot % 3) * 150), uint16_t(20 + (slot / 3) * 150)),
                   0);
         ++dropped;
     }
