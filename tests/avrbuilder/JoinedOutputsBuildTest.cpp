@@ -5,16 +5,12 @@
 // build fails; no firmware is made.
 #include "AvrKernel.h"
 #include "BuildHost.h"
+#include "support/SheetPaste.h"
 
-#include "common/MenObj.h"
-#include "common/abi/BlockRecord.h"
-#include "common/abi/KeyCodes.h"
 #include "common/abi/SheetRecord.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 using namespace zo;
@@ -23,27 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Ctrl+A, Ctrl+C, the pointer on the group's top-left cell, Ctrl+V.
-void pasteSheetOverItself(TKernelOptions& k) {
-    TSheetRecord* sheet = k.GetSheet(0);
-    ASSERT_NE(sheet, nullptr);
-    const std::string name = sheet->Name;
-    uint8_t changed = 0;
-    ASSERT_EQ(k.SheetKeyDown(name.c_str(), kKeyA, kShiftBitCtrl, &changed), 0);
-    ASSERT_EQ(k.SheetKeyDown(name.c_str(), kKeyC, kShiftBitCtrl, &changed), 0);
-    int32_t left = 0x7FFF, top = 0x7FFF;
-    for (uint16_t i = 0; i < sheet->Blocks->Count; ++i) {
-        const auto* b = static_cast<const TBlockRecord*>(sheet->Blocks->GetItem(i));
-        const int32_t blockLeft = b->Left, blockTop = b->Top;  // packed fields, copied
-        left = std::min(left, blockLeft);
-        top = std::min(top, blockTop);
-    }
-    char status[261] = {}, hint[261] = {};
-    int16_t cursor = 0;
-    k.SheetMouseMove(name.c_str(), left * 12 + 1, top * 12 + 1, status, hint, &cursor, &changed);
-    ASSERT_EQ(k.SheetKeyDown(name.c_str(), kKeyV, kShiftBitCtrl, &changed), 0);
-}
-
 TEST(JoinedOutputsBuild, IsRefusedWithItsReasonAndMakesNoFirmware) {
     AvrProgramFolder folder;
     AvrKernel kernel{folder};
@@ -51,7 +26,9 @@ TEST(JoinedOutputsBuild, IsRefusedWithItsReasonAndMakesNoFirmware) {
     ASSERT_TRUE(kernel.bound());
     TKernelOptions& k = kernel.k();
     ASSERT_EQ(k.OpenProject((folder.path() + "/Project/AvrDemo.hc").c_str()), 0);
-    pasteSheetOverItself(k);
+    TSheetRecord* sheet = k.GetSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(PasteSheetOverItself(k, *sheet));
     host.fillFrom(k, "AvrDemo", "\\Device\\OrvantaAVR.dev");
     EXPECT_NE(host.run(), 0) << host.logText();
     // The kernel names the blocks in its own log (CreateConfig.log); the build says where it stopped.

@@ -4,13 +4,12 @@
 // (the paste's wires joined to the originals, so two outputs drive each net)
 // give no configuration file and no build.
 #include "SheetKernel.h"
+#include "support/SheetPaste.h"
 
 #include "common/MenObj.h"
-#include "common/abi/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -45,23 +44,8 @@ protected:
     void pasteSheetOverItself() {
         TSheetRecord* first = kernel().GetSheet(0);
         ASSERT_NE(first, nullptr);
-        const std::string name = first->Name;
-        uint8_t changed = 0;
-        ASSERT_EQ(kernel().SheetKeyDown(name.c_str(), kKeyA, kShiftBitCtrl, &changed), 0);
-        ASSERT_EQ(kernel().SheetKeyDown(name.c_str(), kKeyC, kShiftBitCtrl, &changed), 0);
-        // The paste lands at the pointer's cell: the group's own top-left.
-        int32_t left = 0x7FFF, top = 0x7FFF;
-        for (uint16_t i = 0; i < first->Blocks->Count; ++i) {
-            const auto* b = static_cast<const TBlockRecord*>(first->Blocks->GetItem(i));
-            const int32_t blockLeft = b->Left, blockTop = b->Top;  // packed fields, copied
-            left = std::min(left, blockLeft);
-            top = std::min(top, blockTop);
-        }
-        char status[261] = {}, hint[261] = {};
-        int16_t cursor = 0;
-        kernel().SheetMouseMove(name.c_str(), left * 12 + 1, top * 12 + 1, status, hint, &cursor, &changed);
         const uint16_t before = first->Blocks->Count;
-        ASSERT_EQ(kernel().SheetKeyDown(name.c_str(), kKeyV, kShiftBitCtrl, &changed), 0);
+        ASSERT_TRUE(PasteSheetOverItself(kernel(), *first));
         ASSERT_EQ(first->Blocks->Count, 2 * before);
     }
 };

@@ -54,6 +54,16 @@ protected:
         for (const auto& file : files) text += "file\t644\t" + file.first + "\n";
         writeFile(fs::path(update()) / "Configurator" / ".manifest", text);
     }
+    // Three program files "old <name>" and a new one, each staged as "new <name>".
+    const std::vector<std::string> fourFiles = {"a.txt", "b.txt", "New/c.txt", "d.txt"};
+    void stageFourFiles() {
+        std::vector<std::pair<std::string, std::string>> staged;
+        for (const std::string& name : fourFiles) {
+            if (name != "New/c.txt") writeFile(prog(name), "old " + name);
+            staged.emplace_back(name, "new " + name);
+        }
+        stage(staged);
+    }
     int32_t apply(const std::function<void(size_t)>& afterFilePlaced = {}) {
         return ApplyStaged(program.str(), update(), "Configurator", &reason, afterFilePlaced);
     }
@@ -173,13 +183,7 @@ TEST_F(Apply, AnApplyKilledHalfWayIsFinishedOrRolledBackNextTime) {
         SCOPED_TRACE(c.what);
         fs::remove_all(program.path());
         fs::create_directory(program.path());
-        const std::vector<std::string> names = {"a.txt", "b.txt", "New/c.txt", "d.txt"};
-        std::vector<std::pair<std::string, std::string>> staged;
-        for (const std::string& name : names) {
-            if (name != "New/c.txt") writeFile(prog(name), "old " + name);
-            staged.emplace_back(name, "new " + name);
-        }
-        stage(staged);
+        stageFourFiles();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -216,13 +220,7 @@ TEST_F(Apply, AnApplyKilledHalfWayIsFinishedOrRolledBackNextTime) {
 // takes its journal (finishing or undoing it under the running apply) nor
 // applies at the same time; the running apply ends whole.
 TEST_F(Apply, AnApplyRunningInAnotherProcessIsLeftToIt) {
-    const std::vector<std::string> names = {"a.txt", "b.txt", "New/c.txt", "d.txt"};
-    std::vector<std::pair<std::string, std::string>> staged;
-    for (const std::string& name : names) {
-        if (name != "New/c.txt") writeFile(prog(name), "old " + name);
-        staged.emplace_back(name, "new " + name);
-    }
-    stage(staged);
+    stageFourFiles();
     HeldApply other([this](const std::function<void(size_t)>& afterFilePlaced) { return apply(afterFilePlaced); });
     ASSERT_TRUE(other.Holding());
     const std::string journal = (fs::path(update()) / kApplyJournalName).string();
@@ -238,7 +236,7 @@ TEST_F(Apply, AnApplyRunningInAnotherProcessIsLeftToIt) {
     EXPECT_TRUE(fs::exists(fs::path(update()) / "Configurator" / "d.txt")) << "still staged";
 
     EXPECT_EQ(other.Release(), 0) << "the running apply ends as it began";
-    for (const std::string& name : names) EXPECT_EQ(readBytes(prog(name)), "new " + name);
+    for (const std::string& name : fourFiles) EXPECT_EQ(readBytes(prog(name)), "new " + name);
     EXPECT_EQ(programFiles(), (std::vector<std::string>{"New", "New/c.txt", "a.txt", "b.txt", "d.txt"}));
     EXPECT_EQ(test::filesIn(update()), std::vector<std::string>{"Configurator.version"});
     EXPECT_EQ(ResumeInterruptedApply(program.str(), update()).result, ResumeResult::None);

@@ -68,13 +68,21 @@ void write(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-TEST(ProjectComparison, AFileWrittenAgainWithTheSameBytesIsStillOurs) {
+// A project file written and stamped as a save leaves it.
+class StampedFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        write(path, "<root>one</root>\n");
+        stamp = StampOf(path);
+        ASSERT_TRUE(stamp.Exists);
+    }
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath("P.hc");
-    write(path, "<root>one</root>\n");
-    const TFileStamp stamp = StampOf(path);
-    ASSERT_TRUE(stamp.Exists);
+    TFileStamp stamp;
+};
+
+TEST_F(StampedFile, AFileWrittenAgainWithTheSameBytesIsStillOurs) {
     EXPECT_EQ(CheckFile(stamp, path), FileCheck::Same);
     // Replaced by another file (another inode) with the same bytes, then with
     // others of the same size, then of another size.
@@ -95,13 +103,7 @@ TEST(ProjectComparison, AFileWrittenAgainWithTheSameBytesIsStillOurs) {
 
 // What cannot be read to its end (a pipe nobody writes, a device without end)
 // stands at the name: the look answers at once that it is no file, reading nothing.
-TEST(ProjectComparison, APipeADeviceOrAFolderAtTheNameIsNoFileAndIsNotWaitedFor) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath("P.hc");
-    write(path, "<root>one</root>\n");
-    const TFileStamp stamp = StampOf(path);
-    ASSERT_TRUE(stamp.Exists);
+TEST_F(StampedFile, APipeADeviceOrAFolderAtTheNameIsNoFileAndIsNotWaitedFor) {
     const struct {
         const char* what;
         std::function<bool()> put;
@@ -125,7 +127,7 @@ TEST(ProjectComparison, APipeADeviceOrAFolderAtTheNameIsNoFileAndIsNotWaitedFor)
         // instead of holding the tests up.
         auto checked = std::make_shared<std::promise<std::pair<FileCheck, bool>>>();
         std::future<std::pair<FileCheck, bool>> answer = checked->get_future();
-        std::thread([checked, stamp, path] {
+        std::thread([checked, stamp = stamp, path = path] {
             checked->set_value({CheckFile(stamp, path), StampOf(path).Exists});
         }).detach();
         ASSERT_EQ(answer.wait_for(5s), std::future_status::ready);

@@ -55,6 +55,15 @@ protected:
     }
     std::string project() const { return program + "/Project/ExamplePLC.hc"; }
     std::string canals() const { return program + "/Struct/Canals.xml"; }
+    // A project file's text with its first sheet's name prefixed.
+    static std::string withFirstSheetPrefixed(std::string text, const std::string& prefix) {
+        const std::string sheet = test::cp("<Схема Name=\"");
+        text.insert(text.find(sheet) + sheet.size(), test::cp(prefix));
+        return text;
+    }
+    // Another instance's save of the project file as it stands: its first
+    // sheet renamed "Их …".
+    std::string theirProject() const { return withFirstSheetPrefixed(test::readBytes(project()), "Их "); }
 
     // What a file is: its bytes and its modification time (absent: empty bytes).
     struct Kept {
@@ -142,9 +151,7 @@ TEST_F(SaveCloseRoad, AnotherProgramsSaveOverTheProjectFileIsNotReplacedUnasked)
     open(project());
     form->Action("ProjectAddList")->trigger();
     // The other instance's save: the same project with a sheet of its own.
-    std::string theirs = test::readBytes(project());
-    const std::string sheet = test::cp("<Схема Name=\"");
-    theirs.insert(theirs.find(sheet) + sheet.size(), test::cp("Их "));
+    const std::string theirs = theirProject();
     test::writeBytes(project(), theirs);
 
     // Cancel at the save: their file stays.
@@ -295,9 +302,7 @@ TEST_F(SaveCloseRoad, AnOverlappingSaveOfAnotherInstanceIsNotReplacedUnasked) {
     start();
     open(project());
     form->Action("ProjectAddList")->trigger();
-    std::string theirs = test::readBytes(project());
-    const std::string sheet = test::cp("<Схема Name=\"");
-    theirs.insert(theirs.find(sheet) + sheet.size(), test::cp("Их "));
+    const std::string theirs = theirProject();
 
     // The other instance: holds the folder as its save does, puts its file in
     // place by a rename a moment later, then lets go.
@@ -319,8 +324,7 @@ TEST_F(SaveCloseRoad, AnOverlappingSaveOfAnotherInstanceIsNotReplacedUnasked) {
 
     // Saved over again while the question was open: what was agreed to is
     // gone, so the question comes again.
-    std::string again = theirs;
-    again.insert(again.find(sheet) + sheet.size(), test::cp("Снова "));
+    const std::string again = withFirstSheetPrefixed(theirs, "Снова ");
     {
         SavedOverWhileAsked asking([&] {
             test::writeBytes(project() + ".theirs", again);
