@@ -21,6 +21,14 @@
 namespace zo::configurator {
 namespace {
 
+// A double click near the left end of a panel's title bar.
+void doubleClickTitle(QWidget* bar) {
+    const QPoint at(10, bar->height() / 2);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &click);
+}
+
 TEST(DockGeometry, CaptionAndCloseCross) {
     const TCaptionGeometry g = CaptionGeometry(200, 150, 194, 120, 16, true);
     EXPECT_EQ(g.Caption, (TEdges{3, 3, 197, 26}));
@@ -359,10 +367,7 @@ TEST(DockForms, DoubleClickOnTheGrabberFloatsThePanelWhereItFloatedLast) {
     w.floatTree.Store(ControlKey(p->widget()), {24, 150, 120, 450, 420, 1});
     auto* grabber = qobject_cast<TDockGrabberCep*>(p->titleBarWidget());
     ASSERT_NE(grabber, nullptr);
-    const QPoint at(10, grabber->height() / 2);
-    QMouseEvent click(QEvent::MouseButtonDblClick, at, grabber->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(grabber, &click);
+    doubleClickTitle(grabber);
     Window::settle();
     ASSERT_TRUE(p->isFloating());
     EXPECT_EQ(p->Bounds(), (TEdges{150, 120, 450, 420}));
@@ -380,10 +385,7 @@ TEST(DockForms, APanelDockedBackByItsCaptionIsRecordedShownWhereItFloated) {
     const TEdges floated = p->Bounds();
     TDockCaptionCep* caption = p->CaptionBar();
     ASSERT_NE(caption, nullptr);
-    const QPoint at(10, caption->height() / 2);
-    QMouseEvent click(QEvent::MouseButtonDblClick, at, caption->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(caption, &click);
+    doubleClickTitle(caption);
     Window::settle();
     ASSERT_FALSE(p->isFloating());
     // Qt hid the frame on its way into the dock: no hide of the user's.
