@@ -31,8 +31,18 @@ constexpr std::chrono::milliseconds kRetry{10};
 }  // namespace
 
 FolderLock::FolderLock(const std::string& nativeFile, std::chrono::milliseconds wait) {
-    const int fd = ::open(folderOf(nativeFile).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    Take(folderOf(nativeFile), wait);
+}
+
+FolderLock::FolderLock(const Folder& folder, std::chrono::milliseconds wait) { Take(folder.path, wait); }
+
+void FolderLock::Take(const std::string& folder, std::chrono::milliseconds wait) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        failed_ = Failure::Open;
+        error_ = errno;
+        return;
+    }
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -41,7 +51,11 @@ FolderLock::FolderLock(const std::string& nativeFile, std::chrono::milliseconds 
         }
         const int error = errno;
         if (error == EINTR) continue;
-        if (error != EWOULDBLOCK) break;  // not a lock this file system keeps
+        if (error != EWOULDBLOCK) {  // not a lock this file system keeps
+            failed_ = Failure::Lock;
+            error_ = error;
+            break;
+        }
         if (std::chrono::steady_clock::now() >= until) {
             busy_ = true;
             break;

@@ -4,13 +4,13 @@
 // updates under it, so two applies never run at once and a journal is only
 // ever resumed when no live process holds it.
 //
-// The lock is an advisory flock on the update folder itself (no file of its
-// own that could be planted or left behind). The kernel drops it when the
-// holder ends, however it ends: a journal left by a killed apply is free at
-// once. The descriptor is closed on exec, so a program started meanwhile
-// does not inherit the lock.
+// The lock is the common folder lock on the update folder itself, taken
+// without waiting: it ends with its holder, however it ends, so a journal
+// left by a killed apply is free at once.
 //
 // Names are native paths (UTF-8, '/').
+
+#include "common/FolderLock.h"
 
 #include <string>
 
@@ -20,19 +20,15 @@ class UpdateFolderLock {
 public:
     // Takes the lock without waiting.
     explicit UpdateFolderLock(const std::string& updateFolder);
-    ~UpdateFolderLock();
-    UpdateFolderLock(const UpdateFolderLock&) = delete;
-    UpdateFolderLock& operator=(const UpdateFolderLock&) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return lock_.Held(); }
     // Another process holds it (rather than: the folder cannot be locked).
-    bool Busy() const { return busy_; }
+    bool Busy() const { return lock_.Busy(); }
     // Why the lock is not held, for a log line.
     const std::string& Why() const { return why_; }
 
 private:
-    int fd_ = -1;
-    bool busy_ = false;
+    FolderLock lock_;
     std::string why_;
 };
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -57,6 +60,23 @@ TEST(FolderLock, AFolderThatCannotBeLockedIsNotBusy) {
     const FolderLock missing(dir.file("no folder/P.hc"), 0ms);
     EXPECT_FALSE(missing.Busy());
     EXPECT_FALSE(missing.Held());
+    EXPECT_EQ(missing.Failed(), FolderLock::Failure::Open);
+    EXPECT_EQ(missing.Error(), ENOENT);
+    // A pipe where the folder should be is not opened (nor waited on).
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    const FolderLock pipe(FolderLock::Folder{dir.file("pipe")}, 0ms);
+    EXPECT_FALSE(pipe.Held());
+    EXPECT_EQ(pipe.Failed(), FolderLock::Failure::Open);
+}
+
+// The folder itself is the same lock as that of a file in it.
+TEST(FolderLock, AFolderLockedItselfIsTheLockOfItsFiles) {
+    TempDir dir;
+    const FolderLock folder(FolderLock::Folder{dir.str()}, 0ms);
+    ASSERT_TRUE(folder.Held());
+    EXPECT_EQ(folder.Failed(), FolderLock::Failure::None);
+    EXPECT_TRUE(FolderLock(dir.file("P.hc"), 0ms).Busy());
+    EXPECT_TRUE(FolderLock(FolderLock::Folder{dir.str()}, 0ms).Busy());
 }
 
 }  // namespace
