@@ -64,15 +64,6 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-// Syncs a folder's entries; file systems that cannot sync a folder count as done.
-bool syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    ::close(fd);
-    return ok;
-}
-
 constexpr int kMaxLinks = 40;  // as the system's own path lookup allows
 
 // Follows the symbolic links at path to the name of the file they end at (which
@@ -98,6 +89,14 @@ void keepOwner(int fd, const struct stat& old) {
 }
 
 }  // namespace
+
+bool SyncFolder(const std::string& nativeFolder) {
+    const int fd = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    ::close(fd);
+    return ok;
+}
 
 FileReplacement::FileReplacement(std::string nativeTarget, LinkPolicy links)
     : target_(std::move(nativeTarget)), links_(links) {}
@@ -187,7 +186,7 @@ int FileReplacement::Commit() {
     temp_.clear();  // the name is the file's now
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    const bool synced = syncFolder(splitTarget(path_).folder);
+    const bool synced = SyncFolder(splitTarget(path_).folder);
     RemoveReplacementLeftovers(path_);
     return closed && synced ? kReplaceOk : kReplaceWriteFailed;
 }
@@ -251,7 +250,7 @@ int RemoveReplacementLeftovers(const std::string& nativeTarget, time_t minAge) {
         ::close(fd);
     }
     ::closedir(dir);
-    if (removed > 0) syncFolder(parts.folder);
+    if (removed > 0) SyncFolder(parts.folder);
     return removed;
 }
 

@@ -81,6 +81,10 @@ private:
     bool failed_ = false;
 };
 
+// Syncs a folder's entries, so that names put or removed in it survive a power
+// loss; file systems that cannot sync a folder count as done.
+bool SyncFolder(const std::string& nativeFolder);
+
 // The whole replacement with the bytes given.
 int ReplaceFileContents(const std::string& nativeTarget, const void* data, size_t size, int mode = -1,
                         LinkPolicy links = LinkPolicy::WriteThrough);

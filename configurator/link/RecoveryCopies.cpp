@@ -1,5 +1,6 @@
 #include "configurator/link/RecoveryCopies.h"
 
+#include "common/FileReplacement.h"
 #include "platform/Cp1251.h"
 
 #include <QDir>
@@ -70,13 +71,6 @@ mode_t modeOf(const QString& projectFile) {
     struct stat st {};
     if (projectFile.isEmpty() || ::stat(native(projectFile).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0600;
     return st.st_mode & 0777;
-}
-
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // The folder at path, opened without following a link, when it is a folder
@@ -243,7 +237,7 @@ QString writeInto(const QString& folder, TPathProc saveCopy, const QString& name
         ::close(workFd);
     }
     ::rmdir(work.c_str());
-    if (!placed.isEmpty()) syncFolder(dir);
+    if (!placed.isEmpty()) SyncFolder(dir);
     return placed;
 }
 
