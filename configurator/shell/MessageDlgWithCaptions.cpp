@@ -2,8 +2,11 @@
 
 #include "platform/DialogHook.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 
 #include <vector>
@@ -44,6 +47,21 @@ QMessageBox::Icon iconOf(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
+// Room beside the title for the title bar's icon and buttons.
+constexpr int kTitleBarRoom = 120;
+
+// A window manager cuts a title wider than its window ("Загрузить о...программы?"):
+// the box is made at least as wide as its title, in the bold a title bar takes.
+void fitTitle(QMessageBox& box, const QString& title) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || title.isEmpty()) return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 }  // namespace
 
 int MessageDlgWithCaptions(const QString& message, const QString& caption, TMsgDlgType dialogType,
@@ -53,6 +71,7 @@ int MessageDlgWithCaptions(const QString& message, const QString& caption, TMsgD
     box.setWindowTitle(caption);
     box.setText(message);
     box.setIcon(iconOf(dialogType));
+    fitTitle(box, caption);
 
     QString captionText = buttonCaptions;
     captionText.replace(QLatin1Char(','), QLatin1Char(' '));

@@ -126,6 +126,8 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool closeButton = true;
     QString defaultButton;
+    int width = 0;       // once shown
+    int titleWidth = 0;  // of the title in the box's font, bold as a title bar has it
 };
 
 SeenBox look(QDialog& dialog) {
@@ -138,6 +140,11 @@ SeenBox look(QDialog& dialog) {
     seen.icon = box.icon();
     seen.closeButton = box.windowFlags().testFlag(Qt::WindowCloseButtonHint);
     if (box.defaultButton()) seen.defaultButton = box.defaultButton()->objectName();
+    box.show();  // as exec() would: the box takes its size when shown
+    seen.width = box.width();
+    QFont bold = box.font();
+    bold.setBold(true);
+    seen.titleWidth = QFontMetrics(bold).horizontalAdvance(seen.title);
     return seen;
 }
 
@@ -158,6 +165,20 @@ TEST(MessageDlgWithCaptions, ButtonsTakeTheCaptionsInOrderAndAnswerTheirResult) 
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
     EXPECT_FALSE(seen.closeButton);
     EXPECT_EQ(seen.defaultButton, QStringLiteral("Yes"));
+}
+
+// A short question under a long title is as wide as the title bar needs,
+// which a window manager would cut otherwise ("Загрузить о...программы?").
+TEST(MessageDlgWithCaptions, TheBoxIsAsWideAsItsTitle) {
+    SeenBox seen;
+    ScopedRunner runner([&seen](QDialog& dialog) {
+        seen = look(dialog);
+        return int(QDialog::Rejected);
+    });
+    MessageDlgWithCaptions("?", QStringLiteral("Применить обновление программы, загруженное из папки обновлений?"),
+                           TMsgDlgType::mtCustom, QStringLiteral("да,нет"), DlgButton(mbYes) | DlgButton(mbNo));
+    // The title bar also holds the window's icon and its buttons.
+    EXPECT_GE(seen.width, seen.titleWidth + 100);
 }
 
 TEST(MessageDlgWithCaptions, CaptionsRunOutAndEscapeAnswersCancel) {
